@@ -12,4 +12,7 @@ if [ "$#" -eq 0 ]; then
   echo "  scenario-builder --help     lists the commands" >&2
   exit 2
 fi
+# The program's --help then speaks of `run DIR`, not of writing next to itself.
+SCENARIO_BUILDER_INSTALLED=1
+export SCENARIO_BUILDER_INSTALLED
 exec "$program" "$@"

@@ -70,9 +70,15 @@ for g in ("sb-line", "sb-service"):
     json.loads(z.read("extension/syntaxes/%s.tmLanguage.json" % g))
 if missing or languages != {"sb-line", "sb-service"} or grammars != languages:
     sys.exit("%s lacks: %s (languages %s, grammars %s)" % (path, missing, sorted(languages), sorted(grammars)))
+# Both languages are saved as the program reads them: Windows-1252 with CRLF.
+defaults = manifest["contributes"].get("configurationDefaults", {})
+for l in sorted(languages):
+    d = defaults.get("[%s]" % l, {})
+    if d.get("files.encoding") != "windows1252" or d.get("files.eol") != "\r\n":
+        sys.exit("%s: %s is not saved as Windows-1252 with CRLF (configurationDefaults %s)" % (path, l, d))
 if any(n.startswith("extension/test/") for n in names):
     sys.exit("%s holds the extension's tests" % path)
-said = "client, grammars and language definitions present"
+said = "client, grammars and language definitions present, saved as Windows-1252"
 if target:
     if ('TargetPlatform="%s"' % target) not in z.read("extension.vsixmanifest").decode():
         sys.exit("%s does not say its platform %s" % (path, target))

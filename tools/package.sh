@@ -18,7 +18,8 @@ failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 pass() { echo "ok:   $*"; }
 
-cmake --preset release >/dev/null
+# The .deb's Maintainer field: SB_MAINTAINER="Name <address>" tools/package.sh
+cmake --preset release ${SB_MAINTAINER:+"-DSB_MAINTAINER=$SB_MAINTAINER"} >/dev/null
 cmake --build --preset release
 rm -rf build-release/packages
 cpack --preset release >/dev/null
@@ -51,6 +52,11 @@ fi
   [[ $(ls "$scratch/home/scenario" | wc -l) == 6 ]] && pass "run DIR writes the six files" ||
     fail "run DIR wrote: $(ls "$scratch/home/scenario" | tr '\n' ' ')"
   scenario-builder inspect "$scratch/home/scenario" >/dev/null && pass "inspect of them: valid" || fail "inspect failed"
+  # The help of the installed program: no writing next to itself, no path of the program behind the launcher.
+  scenario-builder --help >"$scratch/help.txt"
+  grep -q 'scenario-builder run DIR' "$scratch/help.txt" && ! grep -q 'next to' "$scratch/help.txt" &&
+    grep -q '^Usage: scenario-builder ' "$scratch/help.txt" && ! grep -q '/lib/scenario-builder' "$scratch/help.txt" &&
+    pass "--help speaks as installed" || fail "--help: $(head -4 "$scratch/help.txt" | tr '\n' ' ')"
   # `watch --serve` loads its web server module from beside the program.
   scenario-builder export "$scratch/descriptions" >/dev/null
   port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
@@ -72,7 +78,22 @@ fi
 [[ -z $(find "$bin_dir/../lib/scenario-builder" -name 'ORSEA*' 2>/dev/null) ]] ||
   fail "files were written into the program's folder"
 
+deb_listing=$(dpkg-deb -c "$deb")
+grep -q ' ./usr/share/man/man1/scenario-builder.1$' <<<"$deb_listing" &&
+  grep -q ' ./usr/share/doc/scenario-builder/copyright$' <<<"$deb_listing" &&
+  grep -q ' ./usr/share/doc/scenario-builder/docs/format.md$' <<<"$deb_listing" &&
+  pass "$(basename "$deb") holds the man page, the copyright file and the reference pages" ||
+  fail "$(basename "$deb") lacks the man page, the copyright file or docs/"
+maintainer=$(dpkg-deb -f "$deb" Maintainer)
+if [[ $maintainer =~ ^[^\<]+\ \<[^@\>]+@[^\>]+\>$ ]]; then
+  pass "Maintainer: $maintainer"
+  [[ $maintainer != *@localhost\> ]] || echo "note: the Maintainer is a placeholder; set SB_MAINTAINER for a release"
+else
+  fail "the Maintainer field is not 'Name <address>': '$maintainer'"
+fi
 listing=$(tar -tzf "$tgz")
+grep -q '/share/man/man1/scenario-builder.1$' <<<"$listing" && pass "$(basename "$tgz") holds the man page" ||
+  fail "$(basename "$tgz") lacks the man page"
 grep -q '/lib/scenario-builder/scenario-builder$' <<<"$listing" && grep -q '/bin/scenario-builder$' <<<"$listing" &&
   grep -q '/lib/scenario-builder/scenario-builder-serve.so$' <<<"$listing" &&
   pass "$(basename "$tgz") holds the program, its web server module and the launcher" ||

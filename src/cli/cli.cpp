@@ -1,6 +1,7 @@
 #include "cli/cli.h"
 
 #include <CLI/CLI.hpp>
+#include <cstdlib>
 #include <iostream>
 
 #include "cli/check_command.h"
@@ -33,10 +34,17 @@ int run_cli(int argc, char** argv) {
   // Without arguments the program is what it always was: the start-up run.
   if (argc <= 1) return form_load(native_platform());
 
-  CLI::App app{
-      "scenario-builder: compiles the scenario ORSEA_MONTELBA / RX17.\n"
-      "Without arguments: writes the embedded documents next to the program, reads them back\n"
-      "and writes the compiled files there."};
+  // The launcher on PATH of an installed program says so: there the program
+  // sits in a system folder and the start-up run is `run DIR` instead.
+  const bool installed = std::getenv("SCENARIO_BUILDER_INSTALLED") != nullptr;
+  // Named, so that usage lines show the command as typed, not the path of
+  // the program behind the launcher.
+  CLI::App app{installed ? "scenario-builder: the scenario compiler of a train-driving simulator.\n"
+                           "`scenario-builder run DIR` runs the embedded scenario ORSEA_MONTELBA / RX17 into DIR."
+                         : "scenario-builder: the scenario compiler of a train-driving simulator.\n"
+                           "Without arguments: writes the embedded scenario ORSEA_MONTELBA / RX17 next to the\n"
+                           "program, reads it back and writes the compiled files there.",
+               "scenario-builder"};
   app.set_version_flag("--version", std::string("scenario-builder ") + SB_VERSION + " (" + SB_PLATFORM + ")");
   // At most one subcommand; anything else on the line is named in the error.
   app.require_subcommand(0, 1);
@@ -50,7 +58,7 @@ int run_cli(int argc, char** argv) {
   exp->add_option("DIR", export_dir, "Directory to write into");
 
   std::string run_dir;
-  auto* run = app.add_subcommand("run", "The start-up run into DIR instead of next to the program");
+  auto* run = app.add_subcommand("run", "Run the embedded scenario into DIR: the six files of the start-up run");
   run->add_option("DIR", run_dir, "Directory to write into (made when missing)")->required();
 
   CompileOptions compile;
