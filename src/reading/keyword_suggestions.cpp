@@ -54,6 +54,16 @@ const std::vector<Keyword>& keywords_of(KeywordRegion region) {
   return service;
 }
 
+}  // namespace
+
+std::vector<std::string_view> keywords_as_written(KeywordRegion region) {
+  std::vector<std::string_view> out;
+  for (const Keyword& k : keywords_of(region)) out.push_back(k.shown);
+  return out;
+}
+
+namespace {
+
 // Fewest edits (insert, delete, replace, swap of neighbours) that make
 // `word` appear somewhere inside `text`, when they are at most `limit`; else
 // some number above `limit`. Three rows of the table suffice.

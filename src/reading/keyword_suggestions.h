@@ -21,6 +21,10 @@ std::optional<std::string> suggest_keyword(KeywordRegion region, std::string_vie
 // Every keyword as close as the nearest, in the documents' order.
 std::vector<std::string> suggest_keywords(KeywordRegion region, std::string_view field);
 
+// Every keyword of a region as the documents write it, in the readers' order
+// (the reference of the formats is checked against these).
+std::vector<std::string_view> keywords_as_written(KeywordRegion region);
+
 // Called by the readers for every field they pass over: warns when the field
 // looks like a misspelt keyword of its region.
 void note_passed_over(ScenarioModel& model, KeywordRegion region, std::string_view field, const SourcePlace& where);
