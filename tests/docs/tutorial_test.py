@@ -67,23 +67,23 @@ def pattern(shown):
     return re.compile("".join(r"\S+" if re.fullmatch(r"<[a-z][a-z ]*>", p) else re.escape(p) for p in parts) + r"\Z")
 
 
-def run(script, background, env, cwd):
+def run(script, background, env, cwd, lines_before_stop=1):
     if not background:
         done = subprocess.run(["bash", "-e", "-c", script], env=env, cwd=cwd, stdout=subprocess.PIPE,
                               stderr=subprocess.STDOUT, timeout=120)
         return done.returncode, done.stdout.decode("utf-8", "replace")
     log = open(os.path.join(cwd, ".background.log"), "w+b")
-    process = subprocess.Popen(["bash", "-c", "exec " + script.strip()], env=env, cwd=cwd, stdout=log,
-                               stderr=subprocess.STDOUT)
+    # The guide's port may be taken here: any free one will do.
+    process = subprocess.Popen(["bash", "-c", "exec " + script.strip().replace("--serve 8080", "--serve 0")],
+                               env=env, cwd=cwd, stdout=log, stderr=subprocess.STDOUT)
     deadline = time.time() + 30
-    while time.time() < deadline and b"\n" not in open(log.name, "rb").read():
+    while time.time() < deadline and open(log.name, "rb").read().count(b"\n") < lines_before_stop:
         time.sleep(0.1)
-    time.sleep(0.5)
     process.send_signal(signal.SIGINT)
     status = process.wait(timeout=30)
     text = open(log.name, "rb").read().decode("utf-8", "replace")
     os.unlink(log.name)
-    return status, text
+    return status, re.sub(r"(http://127\.0\.0\.1:)\d+", r"\g<1>8080", text)
 
 
 def main():
@@ -102,13 +102,15 @@ def main():
     try:
         for (kind, first, end), shown in steps(lines):
             script = "\n".join(lines[first:end])
-            status, text = run(script, kind.endswith("background"), env, scratch)
-            actual = text.replace(scratch, "<folder>").rstrip("\n").split("\n") if text.strip() else []
+            expected = lines[shown[1]:shown[2]] if shown else []
+            # A step in the background is stopped once it has printed all but its last line.
+            status, text = run(script, kind.endswith("background"), env, scratch, max(1, len(expected) - 1))
+            text = text.replace(scratch, "<folder>").replace("\r\n", "\n")
+            actual = text.rstrip("\n").split("\n") if text.strip() else []
             if status != 0 and not kind.endswith("background"):
                 failures.append("README.md:%d: the step ended with status %d:\n%s\n%s" %
                                 (first, status, script, "\n".join(actual)))
                 continue
-            expected = lines[shown[1]:shown[2]] if shown else []
             same = len(expected) == len(actual) and all(pattern(e).match(a) for e, a in zip(expected, actual))
             if same:
                 continue
