@@ -18,7 +18,7 @@ string(REGEX REPLACE "\n## ([^\n]*)" "\n.SH \"\\1\"" text "${text}")
 string(REPLACE "\n```text\n" "\n.nf\n" text "${text}")
 string(REPLACE "\n```\n" "\n.fi\n" text "${text}")
 string(REGEX REPLACE "`([^`\n]*)`" "\\\\fB\\1\\\\fR" text "${text}")
-string(REGEX REPLACE "\\[([^]\n]*)\\]\\(([^)\n]*)\\)" "\\1 (docs/\\2)" text "${text}")
+string(REGEX REPLACE "\\[([^]\n]*)\\]\\([^)\n]*\\)" "\\1" text "${text}")
 set(header ".TH SCENARIO\\-BUILDER 1 \"\" \"scenario\\-builder ${VERSION}\" \"User Commands\"
 .SH NAME
 scenario\\-builder \\- the scenario compiler of a train\\-driving simulator

@@ -31,7 +31,7 @@ write() {
   echo "<!-- Written by tools/update-command-docs.sh from the program's --help; edit the help texts, not this file. -->"
   echo
   echo "Each section is what \`scenario-builder COMMAND --help\` prints. The guide (README.md) shows the commands at"
-  echo "work; exit statuses are in [errors.md](errors.md)."
+  echo "work; exit statuses are in [docs/errors.md](errors.md)."
   echo
   echo "## scenario-builder"
   echo

@@ -76,8 +76,15 @@ def run(script, background, env, cwd, lines_before_stop=1):
     # The guide's port may be taken here: any free one will do.
     process = subprocess.Popen(["bash", "-c", "exec " + script.strip().replace("--serve 8080", "--serve 0")],
                                env=env, cwd=cwd, stdout=log, stderr=subprocess.STDOUT)
-    deadline = time.time() + 30
-    while time.time() < deadline and open(log.name, "rb").read().count(b"\n") < lines_before_stop:
+    # Stopped once it has printed the lines it should before Ctrl-C, or has printed something and then
+    # nothing for two seconds.
+    deadline, seen, still_since = time.time() + 30, 0, time.time()
+    while time.time() < deadline:
+        count = open(log.name, "rb").read().count(b"\n")
+        if count >= lines_before_stop or (count and time.time() - still_since > 2):
+            break
+        if count != seen:
+            seen, still_since = count, time.time()
         time.sleep(0.1)
     process.send_signal(signal.SIGINT)
     status = process.wait(timeout=30)
@@ -104,7 +111,7 @@ def main():
             script = "\n".join(lines[first:end])
             expected = lines[shown[1]:shown[2]] if shown else []
             # A step in the background is stopped once it has printed all but its last line.
-            status, text = run(script, kind.endswith("background"), env, scratch, max(1, len(expected) - 1))
+            status, text = run(script, kind.endswith("background"), env, scratch, len(expected) - 1 if expected else 99)
             text = text.replace(scratch, "<folder>").replace("\r\n", "\n")
             actual = text.rstrip("\n").split("\n") if text.strip() else []
             if status != 0 and not kind.endswith("background"):
