@@ -17,7 +17,7 @@ program=${1:-build/scenario-builder}
 target=docs/commands.md
 
 # The help as the installed program gives it (the launcher on PATH sets this).
-help() { SCENARIO_BUILDER_INSTALLED=1 COLUMNS=120 "$program" "$@" --help; }
+help() { SCENARIO_BUILDER_INSTALLED=1 "$program" "$@" --help; }
 
 commands=$(help | awk '/^Subcommands:/ { on = 1; next } on && /^  [a-z]/ { print $1 }')
 if ! grep -qx import-osm <<<"$commands"; then
@@ -42,7 +42,7 @@ write() {
   echo "A program in a folder of its own (the build tree, the Windows .zip) begins its help with:"
   echo
   echo '```text'
-  COLUMNS=120 "$program" --help | awk 'NF == 0 { exit } { print }'
+  "$program" --help | awk 'NF == 0 { exit } { print }'
   echo '```'
   local command
   for command in $commands; do
