@@ -8,7 +8,7 @@
 # `scenario-builder run DIR`.
 set(SB_DOCS README.md)
 # The reference and the in-depth pages beside the guide, as the guide links them.
-file(GLOB SB_DOCS_PAGES ${PROJECT_SOURCE_DIR}/docs/*.md ${PROJECT_SOURCE_DIR}/docs/*.png)
+file(GLOB SB_DOCS_PAGES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/docs/*.md ${PROJECT_SOURCE_DIR}/docs/*.png)
 if(EXISTS ${PROJECT_SOURCE_DIR}/LICENSE)
   list(APPEND SB_DOCS LICENSE)
 endif()
