@@ -48,6 +48,26 @@ std::vector<std::pair<double, double>> effort_table(const nlohmann::json& j) {
   return table;
 }
 
+// The text as JSON. A number beyond the range of a double (1e400) is not a
+// syntax error to the parser but an exception of its own: it is named with
+// the member that holds it (the last key met before it).
+nlohmann::json parsed(const std::string& text) {
+  std::string member;
+  const auto note_key = [&member](int, nlohmann::json::parse_event_t event, nlohmann::json& value) {
+    if (event == nlohmann::json::parse_event_t::key) member = value.get<std::string>();
+    return true;
+  };
+  try {
+    return nlohmann::json::parse(text, note_key);
+  } catch (const nlohmann::json::parse_error& e) {
+    throw TrainFileError(std::string("train file is not JSON: ") + e.what());
+  } catch (const nlohmann::json::out_of_range&) {
+    throw TrainFileError(
+        "train file: " + (member.empty() ? std::string("a number") : "'" + member + "' holds a number") +
+        " too large to compute with; give a value in the member's range");
+  }
+}
+
 }  // namespace
 
 double TrainModel::mass_kg(int scenario_cars) const {
@@ -84,19 +104,14 @@ double dry_adhesion(double v) {
 }
 
 TrainModel parse_train_file(const std::string& text) {
-  nlohmann::json j;
-  try {
-    j = nlohmann::json::parse(text);
-  } catch (const nlohmann::json::parse_error& e) {
-    throw TrainFileError(std::string("train file is not JSON: ") + e.what());
-  }
+  const nlohmann::json j = parsed(text);
   if (!j.is_object()) throw TrainFileError("train file: the top level must be an object");
   TrainModel t;
   t.defaults = false;
   t.name = "train file";
   if (j.contains("name")) {
-    if (!j["name"].is_string()) throw TrainFileError("train file: 'name' is not text");
-    t.name = j["name"].get<std::string>();
+    if (!j.at("name").is_string()) throw TrainFileError("train file: 'name' is not text");
+    t.name = j.at("name").get<std::string>();
   }
   if (j.contains("cars")) t.cars = static_cast<int>(number(j, "cars", 0, 100));
   take(j, "traction_mass_t", t.traction_mass_t, 1, 2000);
@@ -108,7 +123,7 @@ TrainModel parse_train_file(const std::string& text) {
   take(j, "max_speed_kmh", t.max_speed_kmh, 1, 600);
   if (j.contains("tractive_effort")) t.tractive_effort = effort_table(j);
   if (j.contains("resistance")) {
-    const auto& r = j["resistance"];
+    const auto& r = j.at("resistance");
     if (!r.is_object()) throw TrainFileError("train file: 'resistance' must hold 'a_kn', 'b_kn', 'c_kn'");
     take(r, "a_kn", t.resistance_a_kn, 0, 1000);
     take(r, "b_kn", t.resistance_b_kn, 0, 100);
@@ -119,7 +134,7 @@ TrainModel parse_train_file(const std::string& text) {
   take(j, "dwell_s", t.dwell_s, 0, 86400);
   if (j.contains("braked_mass_percent")) t.braked_mass_percent = number(j, "braked_mass_percent", 1, 400);
   if (j.contains("stops")) {
-    const auto& s = j["stops"];
+    const auto& s = j.at("stops");
     if (!s.is_array()) throw TrainFileError("train file: 'stops' must be a list of station numbers");
     std::vector<int> stops;
     for (const auto& n : s) {

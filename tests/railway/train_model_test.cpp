@@ -41,6 +41,13 @@ TEST(TrainFile, AFileThatCannotBeUsedIsRefusedNamingWhy) {
       {R"({"tractive_effort": []})", "pairs"},
       {R"({"stops": [0]})", "station numbers"},
       {R"({"resistance": 3})", "'resistance'"},
+      // Beyond the range of a double: refused with the member, not a crash.
+      {R"({"max_speed_kmh": 1e400})", "'max_speed_kmh' holds a number too large"},
+      {R"({"resistance": {"a_kn": -1e999}})", "'a_kn' holds a number too large"},
+      {R"({"tractive_effort": [[0, 200], [1e400, 100]]})", "'tractive_effort' holds a number too large"},
+      {"1e400", "a number too large"},
+      {R"({"cars": 1e300})", "'cars' must lie between"},
+      {R"({"stops": [18446744073709551615]})", "station numbers"},
   };
   for (const Case& c : cases) {
     try {
