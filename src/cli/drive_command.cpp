@@ -1,5 +1,8 @@
 #include "cli/drive_command.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "cli/compiled_input.h"
 #include "cli/compiled_route.h"
 #include "cli/exit_status.h"
@@ -17,11 +20,37 @@ bool is_description(const std::string& path) {
   return path.size() > 4 && path.compare(path.size() - 4, 4, ".txt") == 0;
 }
 
+// Seconds at each stop: up to a day. A range check alone lets "nan" through.
+constexpr double kLongestDwell = 86400.0;
+bool dwell_is_sound(double s) { return std::isfinite(s) && s >= 0.0 && s <= kLongestDwell; }
+
+// The first --stop that names no station of the route, with what to give
+// instead; empty when all name one.
+std::string stop_not_on_route(const std::vector<int>& stops, const RouteProfile& route) {
+  for (const int n : stops) {
+    const auto same = [n](const TimetableStation& s) { return s.number == n; };
+    if (std::any_of(route.stations.begin(), route.stations.end(), same)) continue;
+    if (route.stations.empty()) return "--stop " + std::to_string(n) + ": the scenario has no station";
+    const auto [low, high] =
+        std::minmax_element(route.stations.begin(), route.stations.end(),
+                            [](const TimetableStation& a, const TimetableStation& b) { return a.number < b.number; });
+    return "--stop " + std::to_string(n) + ": the scenario has no station " + std::to_string(n) +
+           "; its stations are numbered " + std::to_string(low->number) + " .. " + std::to_string(high->number);
+  }
+  return {};
+}
+
+std::string errors_text(int n) { return std::to_string(n) + (n == 1 ? " error" : " errors"); }
+
 }  // namespace
 
 int run_drive(const DriveCommandOptions& options, std::ostream& out, std::ostream& err) {
   if (options.json && options.csv) {
     err << "scenario-builder drive: --json and --csv exclude each other\n";
+    return kExitFailure;
+  }
+  if (options.dwell_s && !dwell_is_sound(*options.dwell_s)) {
+    err << "scenario-builder drive: --dwell must be a number of seconds from 0 to 86400 (a day)\n";
     return kExitFailure;
   }
   TrainModel train;
@@ -44,12 +73,15 @@ int run_drive(const DriveCommandOptions& options, std::ostream& out, std::ostrea
     if (options.paths.size() == 2 && is_description(options.paths[0]) && is_description(options.paths[1])) {
       const PairInMemory pair = compile_pair_in_memory(options.paths[0], options.paths[1]);
       if (!pair.model) {
-        err << "scenario-builder drive: " << pair.failure << '\n';
+        err << pair.printed << "scenario-builder drive: " << pair.failure << '\n';
         return kExitFailure;
       }
+      // What a description holds after an error is cut short: its run would
+      // mislead (a route at 0 km/h).
       if (pair.error_code != 0) {
-        err << "scenario-builder drive: the descriptions compile with error " << pair.error_code
-            << " (see compile); driving what they hold\n";
+        err << pair.printed << "scenario-builder drive: the descriptions do not compile ("
+            << errors_text(std::max(pair.errors, 1)) << "); correct them, then drive\n";
+        return kExitFailure;
       }
       route = route_profile(*pair.model);
       title = pair.model->RouteName + " / " + pair.model->TrainCode;
@@ -76,6 +108,10 @@ int run_drive(const DriveCommandOptions& options, std::ostream& out, std::ostrea
     return kExitFailure;
   } catch (const std::bad_alloc&) {
     err << "scenario-builder drive: out of memory\n";
+    return kExitFailure;
+  }
+  if (const std::string refused = stop_not_on_route(options.stops, route); !refused.empty()) {
+    err << "scenario-builder drive: " << refused << '\n';
     return kExitFailure;
   }
   DriveOptions drive_options;

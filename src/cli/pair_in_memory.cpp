@@ -51,6 +51,7 @@ PairInMemory compile_pair_in_memory(const std::string& line_path, const std::str
   out.error_code = model->ErrorCode;
   out.errors = printer.errors();
   out.warnings = printer.warnings();
+  out.printed = printed.str();
   if (out.failure.empty()) out.model = std::move(model);
   return out;
 }

@@ -19,6 +19,7 @@ struct PairInMemory {
   // empty when there is one.
   std::string failure;
   std::vector<ReportedDiagnostic> diagnostics;
+  std::string printed;  // the diagnostics as `compile` prints them
   int errors = 0;
   int warnings = 0;
 };

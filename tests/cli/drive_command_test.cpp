@@ -44,6 +44,43 @@ TEST(DriveCommand, ExitStatusSaysWhetherTheTimetableCanBeKept) {
   EXPECT_NE(testing::read_file(out).find("'max_speed_kmh'"), std::string::npos) << testing::read_file(out);
 }
 
+TEST(DriveCommand, BadInputIsRefusedWithItsReasonBeforeAnyRun) {
+  Embedded e;
+  const fs::path broken = e.dir.path() / "broken";
+  fs::create_directory(broken);
+  std::string service = testing::read_file(e.service());
+  service.replace(service.find("velocita,    2000,   150"), 23, "velocita,    2000,   1x0");
+  testing::write_file(broken / "ORSEA_MONTELBA_RX17-.txt", service);
+  fs::copy_file(e.line(), broken / "ORSEA_MONTELBA_linea.txt");
+  testing::write_file(e.dir.path() / "huge.json", "{\"max_speed_kmh\": 1e400}");
+  const std::string compiled = "'" + e.dir.str() + "'";
+  struct Case {
+    std::string args;
+    std::vector<std::string> said;
+  };
+  const Case cases[] = {
+      {compiled + " --train '" + (e.dir.path() / "huge.json").string() + "'",
+       {"'max_speed_kmh' holds a number too large"}},
+      {compiled + " --dwell nan", {"--dwell must be a number of seconds from 0 to 86400 (a day)"}},
+      {compiled + " --dwell -5", {"--dwell"}},
+      {compiled + " --dwell 1e9", {"--dwell"}},
+      {compiled + " --stop 11 --stop 15",
+       {"--stop 15: the scenario has no station 15; its stations are numbered 1 .. 14"}},
+      {compiled + " --stop 0", {"no station 0"}},
+      // An error cuts the description short: its diagnostics, and no run.
+      {"'" + (broken / "ORSEA_MONTELBA_linea.txt").string() + "' '" + (broken / "ORSEA_MONTELBA_RX17-.txt").string() +
+           "'",
+       {"ORSEA_MONTELBA_RX17-.txt:", ": error 25: ", "1x0", "the descriptions do not compile (1 error)"}},
+  };
+  const fs::path out = e.dir.path() / "out.txt";
+  for (const Case& c : cases) {
+    EXPECT_EQ(drive(c.args, out), 2) << c.args;
+    const std::string said = testing::read_file(out);
+    for (const std::string& s : c.said) EXPECT_NE(said.find(s), std::string::npos) << c.args << "\n" << said;
+    EXPECT_EQ(said.find("estimate"), std::string::npos) << c.args << "\n" << said;
+  }
+}
+
 TEST(DriveCommand, JsonCarriesStationsPlacesAndCurves) {
   Embedded e;
   const fs::path out = e.dir.path() / "out.json";
