@@ -71,6 +71,10 @@ std::string problem_text(const Problem& p) {
              (p.slowdown ? "its warning point or " : "") + "the stretch before it gives " + fixed(p.available_m, 0) +
              " m";
     case Problem::Kind::ZeroLimit: return where + ": the speed limit is 0 km/h; no train passes";
+    case Problem::Kind::BrakesShort:
+      return where + ": the brakes are too weak at " + fixed(p.top_kmh, 0) + " km/h" +
+             (p.gradient < 0 ? " on up to " + fixed(-p.gradient, 1) + " per mille down" : std::string()) +
+             "; the run takes them as stronger than they are";
   }
   return where;
 }
@@ -150,7 +154,7 @@ std::string drive_json(const DriveResult& r) {
   j["stations"] = std::move(stations);
   json problems = json::array();
   for (const Problem& p : r.problems) {
-    static const char* kinds[] = {"cannot hold", "stall", "sharp drop", "zero limit"};
+    static const char* kinds[] = {"cannot hold", "stall", "sharp drop", "zero limit", "brakes short"};
     problems.push_back({{"kind", kinds[static_cast<int>(p.kind)]},
                         {"from", p.from},
                         {"to", p.to},

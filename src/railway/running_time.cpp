@@ -6,7 +6,9 @@
 #include <iterator>
 #include <limits>
 
+#include "documents/cp1252.h"
 #include "railway/braking.h"
+#include "railway/drive_report.h"
 
 namespace sb {
 
@@ -14,8 +16,9 @@ namespace {
 
 constexpr double kG = 9.81;
 constexpr double kKmh = 3.6;
-// Below this the brakes are taken to hold the train no harder (a descent
-// steeper than the brake is not braked to a stand in this model).
+// The braking curves take the brakes as slowing the train by at least this
+// much, so that a descent steeper than the brakes still leads somewhere; the
+// run reports every place where the train leans on it.
 constexpr double kLeastDeceleration = 0.05;
 
 // A value that holds from `from` up to the next run's start.
@@ -172,6 +175,35 @@ class GradeSum {
   std::vector<Curve> curves_;
 };
 
+std::string station_text(const StationResult& s) {
+  return "station " + std::to_string(s.number) + " (" + cp1252_to_utf8(s.name) + ")";
+}
+
+// A station due earlier than the timed station before it on the route is a
+// slip in the timetable (the run itself follows the route): say where.
+void note_times_going_backwards(DriveResult& out) {
+  const StationResult* before = nullptr;
+  for (const StationResult& s : out.stations) {
+    if (!s.timetable_s) continue;
+    if (before != nullptr && *s.timetable_s < *before->timetable_s) {
+      out.notes.push_back("the timetable goes backwards: " + station_text(s) + " is due at " +
+                          clock_text(*s.timetable_s) + ", before " + station_text(*before) + " at " +
+                          clock_text(*before->timetable_s) + ", which comes first on the route");
+    }
+    before = &s;
+  }
+}
+
+// Stops of a train file that name no station of this scenario (the file may
+// serve several): said, and left out.
+void note_stops_not_on_the_route(const std::vector<int>& stops, const RouteProfile& route, DriveResult& out) {
+  for (const int n : stops) {
+    const bool found = std::any_of(route.stations.begin(), route.stations.end(),
+                                   [n](const TimetableStation& s) { return s.number == n; });
+    if (!found) out.notes.push_back("the train file's stop " + std::to_string(n) + " is no station of this scenario");
+  }
+}
+
 }  // namespace
 
 const char* verdict_name(Verdict v) {
@@ -221,6 +253,7 @@ DriveResult drive(const RouteProfile& route, const TrainModel& train, const Driv
   } else if (train.stops) {
     stop_numbers = *train.stops;
     out.stops_from = "the train file";
+    note_stops_not_on_the_route(stop_numbers, route, out);
   } else {
     for (const TimetableStation& s : route.stations) {
       if (s.flag1 != 0) stop_numbers.push_back(s.number);
@@ -255,6 +288,7 @@ DriveResult drive(const RouteProfile& route, const TrainModel& train, const Driv
     }
     out.stations.push_back(std::move(r));
   }
+  note_times_going_backwards(out);
 
   // The line's limit and the bound.
   const std::vector<Run> lim = line_limits(route, x0, std::max(x_end, x0 + 1));
@@ -351,10 +385,10 @@ DriveResult drive(const RouteProfile& route, const TrainModel& train, const Driv
 
   const double inertia = mass * (1.0 + train.rotating_mass_factor);
   const BrakingCurve brake(out.braked_mass_percent, true);
-  const auto braking = [&](double v, double slope) {
-    const double b = train.brake_fraction * brake.at(v * kKmh) + kG * slope / 1000.0 * mass / inertia;
-    return std::max(b, kLeastDeceleration);
+  const auto brakes_give = [&](double v, double slope) {
+    return train.brake_fraction * brake.at(v * kKmh) + kG * slope / 1000.0 * mass / inertia;
   };
+  const auto braking = [&](double v, double slope) { return std::max(brakes_give(v, slope), kLeastDeceleration); };
 
   // Backwards: the highest speed at each point from which every limit and
   // stop ahead can still be kept.
@@ -394,10 +428,10 @@ DriveResult drive(const RouteProfile& route, const TrainModel& train, const Driv
   std::size_t next_station = 1;
   out.stations[0].estimate_s = t;
   keep_point(0, 0.0, t);
-  struct Weak {
+  struct Stretch {
     bool open = false;
     Problem p;
-  } weak;
+  } weak, short_brakes;
   const auto close_weak = [&] {
     // Stretches shorter than a cell, or where the train stays within 5 km/h
     // of the limit, are not worth a remark.
@@ -405,6 +439,10 @@ DriveResult drive(const RouteProfile& route, const TrainModel& train, const Driv
       out.problems.push_back(weak.p);
     }
     weak.open = false;
+  };
+  const auto close_short_brakes = [&] {
+    if (short_brakes.open) out.problems.push_back(short_brakes.p);
+    short_brakes.open = false;
   };
   bool stalled = false;
   cap_run = 0;
@@ -419,9 +457,13 @@ DriveResult drive(const RouteProfile& route, const TrainModel& train, const Driv
     const double guess = v * v + 2.0 * a0 * step;
     const double a1 = net_force(guess > 0.0 ? std::sqrt(guess) : 0.0, slope, adhesion) / inertia;
     const double v2 = guess > 0.0 ? v * v + (a0 + a1) * step : guess;
-    double next = v2 > 0.0 ? std::sqrt(v2) : 0.0;
-    next = std::min(next, envelope[i + 1]);
-    const double cap_next = cap_at(i + 1);
+    const double free_next = v2 > 0.0 ? std::sqrt(v2) : 0.0;
+    // The speed at the end of a step keeps the limits at both its ends: where
+    // a lower limit for the front ends, the train gains speed only from that
+    // point on, not over the step that reaches it.
+    const double cap_next = std::min(cap_at(i), cap_at(i + 1));
+    const double allowed = std::min(envelope[i + 1], cap_next);
+    const double next = std::min(free_next, allowed);
     const bool stop_next = envelope[i + 1] == 0.0 && next_station < station_point.size() &&
                            station_point[next_station] == i + 1 && out.stations[next_station].stop;
     if (next <= 0.0 && !stop_next) {
@@ -437,6 +479,25 @@ DriveResult drive(const RouteProfile& route, const TrainModel& train, const Driv
       break;
     }
     t += 2.0 * step / (v + next);
+    // Held down by the brakes: holding the limit needs them to outweigh the
+    // descent; braking below it, to give what the braking curve took.
+    const bool held = free_next > allowed;
+    if (held && brakes_give(next, slope) < (allowed < cap_next ? kLeastDeceleration : 0.0)) {
+      if (!short_brakes.open) {
+        short_brakes.open = true;
+        short_brakes.p = Problem{};
+        short_brakes.p.kind = Problem::Kind::BrakesShort;
+        short_brakes.p.from = xs[i];
+        short_brakes.p.speed_kmh = next * kKmh;
+      }
+      short_brakes.p.to = xs[i + 1];
+      short_brakes.p.limit_kmh = std::max(short_brakes.p.limit_kmh, cap_next * kKmh);
+      short_brakes.p.speed_kmh = std::min(short_brakes.p.speed_kmh, next * kKmh);
+      short_brakes.p.top_kmh = std::max(short_brakes.p.top_kmh, next * kKmh);
+      short_brakes.p.gradient = std::min(short_brakes.p.gradient, slope);
+    } else {
+      close_short_brakes();
+    }
     // Below the limit under full power, where at the limit the train
     // would lose speed: it cannot hold the limit here.
     const bool braking_now = next >= envelope[i + 1];
@@ -468,6 +529,7 @@ DriveResult drive(const RouteProfile& route, const TrainModel& train, const Driv
     }
   }
   close_weak();
+  close_short_brakes();
   if (stalled) out.notes.push_back("the train does not reach the end of the run");
 
   // Limits that drop faster than the train can brake before them: from the

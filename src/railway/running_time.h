@@ -41,18 +41,19 @@ struct StationResult {
 
 struct Problem {
   enum class Kind {
-    CannotHold,  // under full power the train falls below the limit (a climb)
-    Stall,       // the train comes to a stand and cannot start again
-    SharpDrop,   // a limit drops faster than the train can brake for it
-    ZeroLimit,   // a limit of 0 km/h: the bound cannot pass it
+    CannotHold,   // under full power the train falls below the limit (a climb)
+    Stall,        // the train comes to a stand and cannot start again
+    SharpDrop,    // a limit drops faster than the train can brake for it
+    ZeroLimit,    // a limit of 0 km/h: the bound cannot pass it
+    BrakesShort,  // the brakes cannot hold the limit (a descent) or give the braking curve's deceleration
   };
   Kind kind = Kind::CannotHold;
   std::int32_t from = 0;  // metres
   std::int32_t to = 0;
   double limit_kmh = 0;
-  double speed_kmh = 0;    // CannotHold: the lowest speed; SharpDrop: the lower limit
-  double top_kmh = 0;      // CannotHold: the highest speed
-  double gradient = 0;     // CannotHold: the steepest average gradient met (per mille)
+  double speed_kmh = 0;    // CannotHold, BrakesShort: the lowest speed; SharpDrop: the lower limit
+  double top_kmh = 0;      // CannotHold, BrakesShort: the highest speed
+  double gradient = 0;     // CannotHold: the steepest climb met (per mille); BrakesShort: the steepest descent
   double needed_m = 0;     // SharpDrop: braking distance from the higher limit
   double available_m = 0;  // SharpDrop: the stretch at the higher limit (or to the warning point)
   bool slowdown = false;   // SharpDrop: the lower limit is a slowdown

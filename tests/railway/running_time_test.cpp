@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "railway/braking.h"
+#include "railway/drive_report.h"
 #include "support/railway_fixtures.h"
 
 namespace sb {
@@ -112,14 +114,64 @@ TEST(RunningTime, AShortStretchBeforeADropIsReported) {
   EXPECT_GT(p.needed_m, 300);
 }
 
+// The kept point at metre x, whatever the step.
+const CurvePoint& kept(const DriveResult& r, std::int32_t x) {
+  const auto it = std::find_if(r.curve.begin(), r.curve.end(), [x](const CurvePoint& c) { return c.x == x; });
+  EXPECT_NE(it, r.curve.end()) << x;
+  return it == r.curve.end() ? r.curve.back() : *it;
+}
+
 TEST(RunningTime, TheTrainGainsSpeedOnlyOnceItsWholeLengthHasLeftALowerLimit) {
+  // 60 km/h up to metre 1000, a train of 300 m: its rear leaves the 60 when
+  // the front is at 1300, and not a step before, whatever the step.
   RouteProfile route = flat_route(6000, 160, {0, 6000});
   testing::set_limit(route, 0, 1000, 60);
   TrainModel train = plain_train(400, 400, 100);
   train.traction_length_m = 300;
-  const DriveResult r = drive(route, train, every_metre());
-  EXPECT_NEAR(at(r, 1299).speed_kmh, 60.0, 1e-9);
-  EXPECT_GT(at(r, 1350).speed_kmh, 60.0);
+  for (const std::int32_t step : {1, 20}) {
+    DriveOptions o;
+    o.step_m = step;
+    o.curve_step = step;
+    const DriveResult r = drive(route, train, o);
+    EXPECT_NEAR(kept(r, 1300 - step).speed_kmh, 60.0, 1e-9) << step;
+    EXPECT_NEAR(kept(r, 1300).speed_kmh, 60.0, 1e-9) << step;
+    EXPECT_GT(kept(r, 1300 + step).speed_kmh, 60.0) << step;
+  }
+}
+
+TEST(RunningTime, BrakesTooWeakForADescentAreReportedNotHidden) {
+  // 6 km of 40 per mille down to 1 km before the end: gravity gives 0.39
+  // m/s², a braked mass of 30 % at half the service brake 0.15. The train
+  // cannot hold 100 km/h there, nor brake for the stop at its foot as the
+  // braking curve (at least 0.05 m/s²) has it.
+  struct Case {
+    const char* what;
+    std::int32_t end;  // the last station
+    double brake_fraction;
+    bool short_brakes;
+  };
+  const Case cases[] = {
+      {"holding the limit", 10000, 0.5, true},
+      {"braking for a stop", 8000, 0.5, true},
+      {"full brakes at 100 %", 10000, 1.0, false},
+  };
+  for (const Case& c : cases) {
+    RouteProfile route = flat_route(10000, 100, {0, c.end});
+    testing::set_gradient(route, 2000, 8000, -40);
+    TrainModel train = plain_train(400, 200, c.brake_fraction == 1.0 ? 100 : 30);
+    train.brake_fraction = c.brake_fraction;
+    const DriveResult r = drive(route, train);
+    const auto it = std::find_if(r.problems.begin(), r.problems.end(),
+                                 [](const Problem& p) { return p.kind == Problem::Kind::BrakesShort; });
+    ASSERT_EQ(it != r.problems.end(), c.short_brakes) << c.what;
+    if (!c.short_brakes) continue;
+    EXPECT_GE(it->from, 2000) << c.what;
+    EXPECT_LE(it->to, 8000) << c.what;
+    EXPECT_GT(it->to - it->from, 1000) << c.what;
+    EXPECT_NEAR(it->gradient, -40.0, 1e-9) << c.what;
+    EXPECT_NE(problem_text(*it).find("the brakes are too weak"), std::string::npos) << problem_text(*it);
+    EXPECT_NE(problem_text(*it).find("40.0 per mille down"), std::string::npos) << problem_text(*it);
+  }
 }
 
 TEST(RunningTime, TheBoundIsTheSumOfLengthOverLimitOfEachStretch) {
@@ -157,6 +209,49 @@ TEST(RunningTime, AStationsTimeIsJudgedAgainstTheBoundAndTheEstimate) {
     EXPECT_EQ(r.stations[1].verdict, c.verdict) << c.time;
     EXPECT_EQ(r.timetable_fails(), c.verdict != Verdict::Kept);
   }
+}
+
+TEST(RunningTime, TimesGoingBackwardsAlongTheRouteAreNoted) {
+  struct Case {
+    std::int32_t clock_s;
+    std::vector<std::int32_t> times;  // stations 2, 3, 4; 0: none
+    const char* note;                 // empty: none
+  };
+  const Case cases[] = {
+      {12 * 3600,
+       {13 * 3600, 12 * 3600 + 50 * 60, 13 * 3600 + 30 * 60},
+       "station 3 (S3) is due at 12:50:00, before station 2 (S2) at 13:00:00"},
+      {12 * 3600, {13 * 3600, 0, 12 * 3600 + 59 * 60}, "station 4 (S4) is due at 12:59:00, before station 2 (S2)"},
+      {12 * 3600, {13 * 3600, 13 * 3600, 13 * 3600 + 60}, ""},
+      // Past midnight is the next day, not backwards.
+      {23 * 3600 + 50 * 60, {23 * 3600 + 58 * 60, 5 * 60, 20 * 60}, ""},
+  };
+  for (const Case& c : cases) {
+    RouteProfile route = flat_route(20000, 120, {0, 5000, 10000, 20000});
+    route.clock_s = c.clock_s;
+    for (std::size_t k = 0; k < 3; ++k) {
+      if (c.times[k] != 0) route.stations[k + 1].time_s = c.times[k];
+    }
+    const DriveResult r = drive(route, plain_train(400, 200, 100));
+    std::string backwards;
+    for (const std::string& n : r.notes) {
+      if (n.find("goes backwards") != std::string::npos) backwards += n;
+    }
+    if (*c.note == '\0') {
+      EXPECT_EQ(backwards, "") << c.times[0];
+    } else {
+      EXPECT_NE(backwards.find(c.note), std::string::npos) << backwards;
+    }
+  }
+}
+
+TEST(RunningTime, AStopOfTheTrainFileThatIsNoStationIsNoted) {
+  TrainModel train = plain_train(400, 200, 100);
+  train.stops = std::vector<int>{2, 9};
+  const DriveResult r = drive(flat_route(20000, 120, {0, 10000, 20000}), train);
+  EXPECT_TRUE(r.stations[1].stop);
+  ASSERT_EQ(r.notes.size(), 1u);
+  EXPECT_EQ(r.notes[0], "the train file's stop 9 is no station of this scenario");
 }
 
 TEST(RunningTime, AStopCostsItsDwellAndAStandstill) {
