@@ -1,8 +1,10 @@
 #include "railway/drive_report.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <sstream>
 
 #include "documents/cp1252.h"
@@ -45,7 +47,9 @@ std::string clock_text(double seconds) {
   const auto s = static_cast<long long>(std::ceil(seconds - 1e-9));
   char buf[32];
   std::snprintf(buf, sizeof buf, "%02lld:%02lld:%02lld", (s / 3600) % 24, (s / 60) % 60, s % 60);
-  return buf;
+  // Past midnight the day it falls on follows: 00:12:00+1.
+  const long long day = s / 86400;
+  return day > 0 ? buf + ("+" + std::to_string(day)) : std::string(buf);
 }
 
 std::string slack_text(double seconds) {
@@ -92,16 +96,26 @@ void write_drive_text(const DriveResult& r, std::ostream& out) {
         << km_text(r.stations.front().position) << '\n';
   }
   for (const std::string& n : r.notes) out << "note: " << n << '\n';
-  out << '\n' << "  no  " << padded("station", 24) << "     km  timetable  bound     estimate  slack   verdict\n";
+  // The time columns widen when a time falls on a later day (00:12:00+1).
+  std::size_t w = 8;
+  for (const StationResult& s : r.stations) {
+    for (const auto& t : {std::optional<double>(s.timetable_s), s.bound_s, s.estimate_s}) {
+      if (t) w = std::max(w, clock_text(*t).size());
+    }
+  }
+  const std::size_t tw = std::max<std::size_t>(w, 9);
+  out << '\n'
+      << "  no  " << padded("station", 24) << "      km  " << padded("timetable", tw) << "  " << padded("bound", w)
+      << "  " << padded("estimate", w) << "  slack   verdict\n";
   for (const StationResult& s : r.stations) {
     char no[16];
     std::snprintf(no, sizeof no, "%4d  ", s.number);
     std::string line = no + padded(cp1252_to_utf8(s.name), 24) + " ";
     std::string km = km_text(s.position);
     line += std::string(km.size() < 7 ? 7 - km.size() : 0, ' ') + km + "  ";
-    line += padded(s.timetable_s ? clock_text(*s.timetable_s) : "-", 9) + "  ";
-    line += padded(s.bound_s ? clock_text(*s.bound_s) : "-", 8) + "  ";
-    line += padded(s.estimate_s ? clock_text(*s.estimate_s) : "-", 8) + "  ";
+    line += padded(s.timetable_s ? clock_text(*s.timetable_s) : "-", tw) + "  ";
+    line += padded(s.bound_s ? clock_text(*s.bound_s) : "-", w) + "  ";
+    line += padded(s.estimate_s ? clock_text(*s.estimate_s) : "-", w) + "  ";
     line += padded(s.slack_s ? slack_text(*s.slack_s) : "", 6) + "  ";
     line += s.timetable_s || s.verdict == Verdict::Unreachable ? verdict_name(s.verdict) : "";
     if (s.stop && s.dwell_s > 0)
