@@ -96,7 +96,16 @@ int run_drive(const DriveCommandOptions& options, std::ostream& out, std::ostrea
         print_findings(compiled.decoded, err);
         return kExitFailure;
       }
-      if (!compiled.decoded.valid()) err << "scenario-builder drive: the compiled files hold faults (see inspect)\n";
+      if (!compiled.decoded.valid()) {
+        // Values no compile writes (a station before the route's start) would
+        // be driven as they stand: the author is told which.
+        const std::size_t n = compiled.decoded.findings.size();
+        err << "scenario-builder drive: warning: the compiled files hold " << n << (n == 1 ? " fault" : " faults")
+            << " that no compile writes; driving what they hold:\n";
+        for (const Finding& f : compiled.decoded.findings) {
+          err << "  " << f.file << ": offset " << f.offset << ": " << f.message << '\n';
+        }
+      }
       route = *compiled.route;
       title = compiled.title;
     }

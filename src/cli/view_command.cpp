@@ -69,8 +69,9 @@ int run_view(const std::vector<std::string>& paths, const std::string& html_path
     DirectoryLock lock(dir, separator);
     target.replace(path_utf8(out.filename()), [&](OutputSink& sink) { sink.write_at(0, page.data(), page.size()); });
     if (!s.valid()) {
-      err << "scenario-builder view: written, but the files hold " << s.findings.size()
-          << " faults (listed in the page; scenario-builder inspect lists them too)\n";
+      const std::size_t n = s.findings.size();
+      err << "scenario-builder view: written, but the files hold " << n << (n == 1 ? " fault" : " faults")
+          << " that no compile writes (listed in the page; scenario-builder inspect lists them too)\n";
       return kExitRecordedError;
     }
     return kExitOk;

@@ -5,6 +5,7 @@
 #include "compile/check_codes.h"
 #include "decode/byte_cursor.h"
 #include "decode/compiled_bytes.h"
+#include "decode/compiled_values.h"
 
 namespace sb {
 
@@ -155,6 +156,7 @@ void check_header(const DecodedHeader& h, const std::string& file, std::vector<F
         "check code " + str(values.timeOfDay) + " in record 85 does not match " + identifiers(h) + " (expected " +
             str(codes.weighted) + ")");
   }
+  check_header_values(h, file, findings);
 }
 
 void check_track(const std::vector<TrackCell>& cells, std::size_t file_size, const DecodedHeader* header,
@@ -187,6 +189,10 @@ void check_track(const std::vector<TrackCell>& cells, std::size_t file_size, con
       }
     }
   }
+  // With the header known, a station's end points at a station and a board at
+  // a board text: stations fill the entries up to the last one, boards the
+  // ones above it (the last station's entry may have taken a board's).
+  const int stations = names_known ? last_station_entry(*header) : 80;
   for (std::size_t i = 0; i < cells.size(); ++i) {
     const TrackCell& c = cells[i];
     const std::size_t at = i * kTrackRecordSize;
@@ -196,8 +202,17 @@ void check_track(const std::vector<TrackCell>& cells, std::size_t file_size, con
       add(findings, file, at + 1,
           "cell " + str(static_cast<std::int64_t>(i)) + " points at header entry " + str(c.value1) +
               ", outside the station and board entries 1 .. 80");
+    } else if (names_known && c.kind == 10 && c.value1 > stations) {
+      add(findings, file, at + 1,
+          "cell " + str(static_cast<std::int64_t>(i)) + " marks the end of a station in header entry " + str(c.value1) +
+              ", which holds no station");
+    } else if (names_known && c.kind == 14 && c.value1 < stations) {
+      add(findings, file, at + 1,
+          "cell " + str(static_cast<std::int64_t>(i)) + " shows the board text of header entry " + str(c.value1) +
+              ", which holds a station");
     }
   }
+  if (names_known) check_station_end_cells(*header, cells, file, findings);
 }
 
 std::string read_whole(FileDoor& files, const std::string& name) {

@@ -2,15 +2,11 @@
 
 namespace sb {
 
-namespace {
-
-bool has_values(const StationEntry& e) {
+bool holds_station_values(const StationEntry& e) {
   return e.kind != 0 || e.areaStart != 0 || e.areaEnd != 0 || e.position != 0 || e.flag1 != 0 || e.set1a != 0 ||
          e.set1b != 0 || e.set2a != 0 || e.set2b != 0 || e.set2c != 0 || e.set1c != 0 || e.extra != 0 || e.flag3 != 0 ||
          e.flag2 != 0 || e.timeOfDay != 0;
 }
-
-}  // namespace
 
 ScenarioValues scenario_values(const std::array<StationEntry, kHeaderEntries>& h) {
   ScenarioValues v;
@@ -41,7 +37,8 @@ ScenarioValues scenario_values(const std::array<StationEntry, kHeaderEntries>& h
 std::vector<HeaderItem> stations_of(const std::array<StationEntry, kHeaderEntries>& h, int records) {
   std::vector<HeaderItem> items;
   for (int k = 1; k <= 80 && k < records; ++k) {
-    if (has_values(h[static_cast<std::size_t>(k)])) items.push_back(HeaderItem{k, &h[static_cast<std::size_t>(k)]});
+    if (holds_station_values(h[static_cast<std::size_t>(k)]))
+      items.push_back(HeaderItem{k, &h[static_cast<std::size_t>(k)]});
   }
   return items;
 }
@@ -50,7 +47,7 @@ std::vector<HeaderItem> boards_of(const std::array<StationEntry, kHeaderEntries>
   std::vector<HeaderItem> items;
   for (int k = 80; k >= 1; --k) {
     const StationEntry& e = h[static_cast<std::size_t>(k)];
-    if (k < records && !has_values(e) && !e.name.empty()) items.push_back(HeaderItem{k, &e});
+    if (k < records && !holds_station_values(e) && !e.name.empty()) items.push_back(HeaderItem{k, &e});
   }
   return items;
 }

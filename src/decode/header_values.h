@@ -41,6 +41,9 @@ struct HeaderItem {
   const StationEntry* data;
 };
 
+// A station has a value besides its name; a board text is a name alone.
+bool holds_station_values(const StationEntry& e);
+
 // Entries 1 .. 80: a station has a value besides its name; a board text
 // is a name alone. Entries never filled are left out.
 std::vector<HeaderItem> stations_of(const std::array<StationEntry, kHeaderEntries>& entries, int records);

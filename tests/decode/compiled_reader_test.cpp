@@ -5,11 +5,18 @@
 #include <bit>
 #include <cmath>
 
+#include "author/decompile_check.h"
 #include "compile/check_codes.h"
 #include "compile/compiled_files.h"
 #include "decode/cell_description.h"
+#include "decode/compiled_bytes.h"
+#include "decode/compiled_values.h"
 #include "decode/plan_summary.h"
 #include "model/memory_files.h"
+#include "model/numeric.h"
+#include "support/dense_descriptions.h"
+#include "support/embedded_compile.h"
+#include "support/random_descriptions.h"
 
 namespace sb {
 namespace {
@@ -131,6 +138,132 @@ TEST(CompiledReader, ProfileGapsStayEmptyAndAreNoFault) {
   const PlanSummary p = summarise_plan(*s.plan);
   EXPECT_EQ(p.first_metre, 3000);
   EXPECT_EQ(p.last_metre, 6998);
+}
+
+// The header and track of a compiled set, decoded and checked as inspect
+// checks them.
+std::vector<Finding> findings_of(const std::string& header, const std::string& track) {
+  CompiledFileBytes bytes;
+  bytes.header = header;
+  bytes.track = track;
+  return decode_header_and_track(CompiledNames{"", "H", "T"}, bytes).findings;
+}
+
+std::string listed(const std::vector<Finding>& findings) {
+  std::string out;
+  for (const Finding& f : findings) out += "\n  " + f.file + " @" + std::to_string(f.offset) + ": " + f.message;
+  return out;
+}
+
+// Whatever a compile writes, finished or stopped on an error, holds no
+// finding: the embedded scenario and sets from both generators.
+TEST(CompiledValues, EverySetACompileWritesIsValid) {
+  testing::EmbeddedCompile embedded = testing::compile_embedded_scenario();
+  EXPECT_EQ(listed(findings_of(embedded.files.files["ORSEA_MONTELBA_RX17.sim"],
+                               embedded.files.files["ORSEA_MONTELBA_RX17.dat"])),
+            "");
+  int with_error = 0;
+  for (std::uint64_t seed = 1; seed <= 120; ++seed) {
+    for (const testing::RandomDescriptions& d :
+         {testing::random_descriptions(seed, 9000), testing::dense_descriptions(seed, 9000)}) {
+      const MemoryCompile m = compile_in_memory({d.line, d.service}, "R", "T", false);
+      if (!m.failure.empty()) continue;
+      with_error += m.error_code != 0 ? 1 : 0;
+      EXPECT_EQ(listed(findings_of(m.header, m.track)), "") << "seed " << seed << ", error " << m.error_code;
+    }
+  }
+  EXPECT_GT(with_error, 0);  // sets of compiles stopped by an error are among them
+}
+
+// One byte changed in the embedded scenario's set: each a value no compile
+// writes, reported where it lies.
+TEST(CompiledValues, ASingleChangedByteIsAFinding) {
+  testing::EmbeddedCompile embedded = testing::compile_embedded_scenario();
+  const std::string header = embedded.files.files["ORSEA_MONTELBA_RX17.sim"];
+  const std::string track = embedded.files.files["ORSEA_MONTELBA_RX17.dat"];
+  std::vector<Finding> none;
+  const DecodedHeader h = decode_header(header, "H", none);
+  const int last = last_station_entry(h);
+  ASSERT_EQ(last, 14);
+  const auto at = [&h](int k) { return h.offsets[static_cast<std::size_t>(k)]; };
+  const auto after_name = [&h, &at](int k) { return at(k) + 16 + h.entries[static_cast<std::size_t>(k)].name.size(); };
+  const auto to = [](const std::string& bytes, std::size_t offset, int value) {
+    return static_cast<unsigned char>(bytes[offset]) ^ value;
+  };
+  // The end cell of station 2 and a board's cell.
+  const std::vector<TrackCell> cells = decode_track(track, "T", none);
+  const std::size_t end2 = static_cast<std::size_t>(nearest(h.entries[2].areaEnd / 50.0 - 1.0));
+  std::size_t board = 0;
+  while (cells[board].kind != 14) ++board;
+  struct Case {
+    const char* what;
+    bool in_header;
+    std::size_t offset;
+    int mask;  // the byte is XORed with it
+    std::size_t reported;
+    const char* message;
+  } cases[] = {
+      {"a 15th station far before the start", true, at(15) + 12, 0xFF, at(15) + 9,
+       "the station in record 15 stands at -16777216 m, before the route's start"},
+      {"a 15th station off the 50 m steps", true, at(15) + 9, 7, at(15) + 9, "stands at 7 m, not on a 50 m step"},
+      {"a 15th station past the track's end", true, at(15) + 11, 25, at(15) + 9,
+       "stands at 1638400 m, past the last place a station can have on this track (95200 m)"},
+      {"a station far beyond the others", true, at(30) + 13, 1, at(15),
+       "record 15 lies among the stations (records 1 to 30) but holds none"},
+      {"a value in record 0", true, 2, 1, 1, "record 0 holds 256 in a field that a compile leaves at 0"},
+      {"a station's area moved", true, at(3) + 1, 1, at(3) + 1, "has the area"},
+      {"the first station's fifth value", true, after_name(1) + 13, 1, after_name(1) + 13,
+       "keeps its fifth value (1), which a compile clears for the first station"},
+      {"a comma in a station's name", true, at(2) + 16, to(header, at(2) + 16, ','), at(2) + 16,
+       "the name holds a comma"},
+      {"a value in the train's record", true, at(84) + 13, 1, at(84) + 13, "record 84 holds 1 in a field"},
+      {"repetition codes", true, at(86) + 9, to(header, at(86) + 9, 5), at(86) + 9,
+       "record 86 gives 5 signal repetition codes"},
+      {"a station end without its station", false, end2 * 15 + 1, to(track, end2 * 15 + 1, 40), end2 * 15 + 1,
+       "marks the end of a station in header entry 40, which holds no station"},
+      {"a station end cleared", false, end2 * 15, 10, end2 * 15,
+       "should mark the end of the station in header record 2"},
+      {"a board pointing at a station", false, board * 15 + 1, to(track, board * 15 + 1, 3), board * 15 + 1,
+       "shows the board text of header entry 3, which holds a station"},
+  };
+  for (const Case& c : cases) {
+    std::string changed = c.in_header ? header : track;
+    changed[c.offset] = static_cast<char>(changed[c.offset] ^ c.mask);
+    const auto findings = c.in_header ? findings_of(changed, track) : findings_of(header, changed);
+    bool found = false;
+    for (const Finding& f : findings) {
+      found = found || (f.offset == c.reported && f.message.find(c.message) != std::string::npos);
+    }
+    EXPECT_TRUE(found) << c.what << listed(findings);
+  }
+}
+
+// Stations read to their end keep 350 m between their areas; only the last
+// one, where a compile stopped, may break the rule.
+TEST(CompiledValues, StationsCloserThanARefusedOneAreAFinding) {
+  ScenarioModel m = small_scenario();
+  m.cell(8) = TrackCell{10, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0};  // the first station's end
+  StationEntry second = m.ScenarioHeader[1];
+  second.name = "SECOND";
+  second.position = 1000;
+  second.areaStart = 700;  // 250 m after the first area's end
+  second.areaEnd = 1300;
+  m.ScenarioHeader[2] = second;
+  MemoryFiles files;
+  write_compiled_files(m, files);
+  EXPECT_EQ(listed(findings_of(files.files["R_T.sim"], files.files["R_T.dat"])), "");
+  // A third station makes the second one read to its end.
+  StationEntry third = second;
+  third.position = 3000;
+  third.areaStart = 2700;
+  third.areaEnd = 3300;
+  m.ScenarioHeader[3] = third;
+  m.cell(nearest(1300 / 50.0 - 1.0)) = TrackCell{10, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  files.files.clear();
+  write_compiled_files(m, files);
+  EXPECT_NE(listed(findings_of(files.files["R_T.sim"], files.files["R_T.dat"]))
+                .find("record 2 starts its area at 700 m, less than 350 m after the area of record 1 ends (450 m)"),
+            std::string::npos);
 }
 
 TEST(PlanSummary, MeasuresLengthBoxAndTurning) {
