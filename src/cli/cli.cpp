@@ -56,6 +56,8 @@ int run_cli(int argc, char** argv) {
   std::string export_dir = ".";
   auto* exp = app.add_subcommand("export", "Write the five embedded documents into DIR (default: .)");
   exp->add_option("DIR", export_dir, "Directory to write into");
+  bool export_force = false;
+  exp->add_flag("--force", export_force, "Replace documents whose content differs (edited ones)");
 
   std::string run_dir;
   auto* run = app.add_subcommand("run", "Run the embedded scenario into DIR: the six files of the start-up run");
@@ -100,6 +102,7 @@ int run_cli(int argc, char** argv) {
   dec->add_option("-o,--output", decompile.output_directory, "Directory for the two descriptions")->required();
   dec->add_option("--route", decompile.route_name, "Route identifier for the file names (default: the stored one)");
   dec->add_option("--train", decompile.train_code, "Train identifier for the file names (default: the stored one)");
+  dec->add_flag("--force", decompile.force, "Replace descriptions whose content differs (edited ones)");
 
   std::string diff_a, diff_b;
   bool diff_json = false;
@@ -179,7 +182,7 @@ int run_cli(int argc, char** argv) {
     return status == 0 ? kExitOk : kExitFailure;
   }
 
-  if (exp->parsed()) return run_export(export_dir, std::cout, std::cerr);
+  if (exp->parsed()) return run_export(export_dir, export_force, std::cout, std::cerr);
   if (run->parsed()) return run_embedded(run_dir, std::cerr);
   if (cmp->parsed()) {
     compile.profile = !no_profile;

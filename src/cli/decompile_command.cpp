@@ -6,6 +6,7 @@
 #include "author/decompile.h"
 #include "cli/compiled_input.h"
 #include "cli/exit_status.h"
+#include "cli/guarded_writes.h"
 #include "documents/cp1252.h"
 #include "model/file_names.h"
 #include "platform/directory_files.h"
@@ -27,10 +28,6 @@ bool usable_identifier(const std::string& id) {
     }
   }
   return true;
-}
-
-void write_file(DirectoryFiles& files, const std::string& name, const std::string& bytes) {
-  files.replace(name, [&](OutputSink& sink) { sink.write_at(0, bytes.data(), bytes.size()); });
 }
 
 }  // namespace
@@ -76,14 +73,24 @@ int run_decompile(const DecompileOptions& options, std::ostream& out, std::ostre
     ensure_output_directory(options.output_directory);
     DirectoryFiles target(options.output_directory, separator);
     DirectoryLock lock(options.output_directory, separator);
-    const std::string line_name = line_description_name(route);
-    const std::string service_name = service_description_name(route, train);
-    write_file(target, line_name, d.line);
-    write_file(target, service_name, d.service);
-    out << "wrote " << target.path_of(line_name) << " and " << target.path_of(service_name) << '\n';
+    const std::vector<OutputFile> outputs{{line_description_name(route), d.line},
+                                          {service_description_name(route, train), d.service}};
+    const std::vector<OutputState> states = compare_outputs(target, outputs);
+    if (!options.force && !report_changed_files(target, outputs, states, kCommand,
+                                                "move them away, or give --force to replace them", err)) {
+      return kExitFailure;
+    }
+    write_outputs(target, outputs, states, out);
+    // Without the profile file the line description has no curves: the
+    // header and track files come out the same, the plan cannot.
+    if (!s.bytes.has_profile) {
+      err << kCommand << "warning: there is no profile file, so the curves could not be recovered: the line "
+          << "description has none\n";
+    }
 
     if (proof.identical()) {
-      out << "compiled again they give the same bytes";
+      out << (s.bytes.has_profile ? "compiled again they give the same bytes"
+                                  : "compiled again they give the same header and track files");
       if (proof.error_code != 0)
         out << " (the compile ends with error code " << proof.error_code << ", as the original did)";
       out << '\n';

@@ -1,7 +1,9 @@
 #include "cli/run_command.h"
 
+#include "cli/embedded_documents.h"
 #include "cli/exit_status.h"
 #include "cli/run_sequence.h"
+#include "platform/directory_files.h"
 #include "platform/output_directory.h"
 #include "platform/platform.h"
 
@@ -33,6 +35,19 @@ int run_embedded(const std::string& directory, std::ostream& err) {
     ensure_output_directory(directory);
   } catch (const FileError& e) {
     err << "scenario-builder: " << e.what() << '\n';
+    return kExitFailure;
+  }
+  // The run replaces the five documents and deletes the two descriptions
+  // once read: a document an author has edited there would be lost.
+  try {
+    DirectoryFiles files(directory, native_platform().path_separator());
+    const std::vector<OutputFile> documents = embedded_documents();
+    if (!report_changed_files(files, documents, compare_outputs(files, documents), "scenario-builder run: ",
+                              "the run would replace them and delete the descriptions; move them away first", err)) {
+      return kExitFailure;
+    }
+  } catch (const FileError& e) {
+    err << "scenario-builder run: " << e.what() << '\n';
     return kExitFailure;
   }
   ConsolePlatform platform(directory, err);

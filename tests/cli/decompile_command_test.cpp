@@ -12,7 +12,9 @@
 
 #include "cli/compile_command.h"
 #include "cli/diff_command.h"
+#include "cli/drive_command.h"
 #include "cli/exit_status.h"
+#include "decode/compiled_reader.h"
 #include "support/temp_dir.h"
 
 namespace sb {
@@ -34,11 +36,12 @@ struct Result {
   std::string err;
 };
 
-Result decompile(const fs::path& from, const fs::path& to) {
+Result decompile(const fs::path& from, const fs::path& to, bool force = false) {
   std::ostringstream out, err;
   DecompileOptions o;
   o.paths = {from.string()};
   o.output_directory = to.string();
+  o.force = force;
   const int status = run_decompile(o, out, err);
   return {status, out.str(), err.str()};
 }
@@ -155,6 +158,83 @@ TEST_F(StartUpRun, InvalidFilesExitTwoAndWriteNothing) {
   EXPECT_EQ(decompile(fresh("nothing"), descriptions).status, kExitFailure);
   EXPECT_EQ(diff(run(), invalid).status, kExitFailure);
   EXPECT_EQ(diff(fresh("empty"), run()).status, kExitFailure);
+}
+
+// An author's edits are never replaced unasked: all files are compared
+// before any is written, an identical one is left as it is.
+TEST_F(StartUpRun, EditedDescriptionsAreKeptUnlessForced) {
+  const fs::path descriptions = fresh("descriptions");
+  ASSERT_EQ(decompile(run(), descriptions).status, kExitOk);
+  const std::string line = read_file(descriptions / kLine);
+  const std::string service = read_file(descriptions / kService);
+
+  const Result again = decompile(run(), descriptions);
+  EXPECT_EQ(again.status, kExitOk) << again.err;
+  EXPECT_NE(again.out.find("unchanged " + (descriptions / kLine).string()), std::string::npos) << again.out;
+
+  // A station added to the service description, the line one removed.
+  const std::string edited =
+      service + "stazione,   30000,  2,  900,  0, 1, 0,  1,1,0,  4,1,1,    1,  15,40, 0, NUOVA\r\n";
+  write_file(descriptions / kService, edited);
+  fs::remove(descriptions / kLine);
+  const Result refused = decompile(run(), descriptions);
+  EXPECT_EQ(refused.status, kExitFailure);
+  EXPECT_NE(refused.err.find((descriptions / kService).string() + ": holds other content than would be written"),
+            std::string::npos)
+      << refused.err;
+  EXPECT_NE(refused.err.find("nothing written"), std::string::npos) << refused.err;
+  EXPECT_EQ(read_file(descriptions / kService), edited);
+  EXPECT_FALSE(fs::exists(descriptions / kLine)) << "written although another file was refused";
+
+  const Result forced = decompile(run(), descriptions, true);
+  EXPECT_EQ(forced.status, kExitOk) << forced.err;
+  EXPECT_NE(forced.out.find("replaced " + (descriptions / kService).string()), std::string::npos) << forced.out;
+  EXPECT_NE(forced.out.find("wrote " + (descriptions / kLine).string()), std::string::npos) << forced.out;
+  EXPECT_EQ(read_file(descriptions / kService), service);
+  EXPECT_EQ(read_file(descriptions / kLine), line);
+}
+
+// Without the profile file the curves are lost: said, not hidden behind
+// "the same bytes".
+TEST_F(StartUpRun, WithoutAProfileTheLostCurvesAreNamed) {
+  const fs::path compiled = copy_of_run("no_profile");
+  fs::remove(compiled / kCompiled[0]);
+  const fs::path descriptions = fresh("descriptions");
+  const Result r = decompile(compiled, descriptions);
+  EXPECT_EQ(r.status, kExitOk) << r.err;
+  EXPECT_NE(r.err.find("warning: there is no profile file, so the curves could not be recovered"), std::string::npos)
+      << r.err;
+  EXPECT_EQ(r.out.find("same bytes"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("the same header and track files"), std::string::npos) << r.out;
+}
+
+// A station that no compile writes (one changed byte of an empty header
+// record) is a finding for every command that reads the set.
+TEST_F(StartUpRun, AStationNoCompileWritesIsReportedByEveryReader) {
+  const fs::path damaged = copy_of_run("damaged");
+  std::string header = read_file(damaged / kCompiled[1]);
+  std::vector<Finding> none;
+  const DecodedHeader h = decode_header(header, "", none);
+  header[h.offsets[15] + 12] = '\xFF';  // position -16777216 in record 15
+  write_file(damaged / kCompiled[1], header);
+  const char* const finding = "the station in record 15 stands at -16777216 m, before the route's start";
+
+  const Result d = diff(run(), damaged);
+  EXPECT_EQ(d.status, kExitFailure);
+  EXPECT_NE(d.err.find(finding), std::string::npos) << d.err;
+  EXPECT_EQ(d.out, "");
+
+  const Result back = decompile(damaged, fresh("descriptions"));
+  EXPECT_EQ(back.status, kExitFailure);
+  EXPECT_NE(back.err.find(finding), std::string::npos) << back.err;
+
+  std::ostringstream out, err;
+  DriveCommandOptions o;
+  o.paths = {damaged.string()};
+  run_drive(o, out, err);
+  EXPECT_NE(err.str().find("warning: the compiled files hold 1 fault that no compile writes"), std::string::npos)
+      << err.str();
+  EXPECT_NE(err.str().find(finding), std::string::npos) << err.str();
 }
 
 TEST_F(StartUpRun, DiffOfEqualScenariosPrintsNothing) {

@@ -1,0 +1,55 @@
+#include "cli/guarded_writes.h"
+
+#include "decode/compiled_reader.h"
+
+namespace sb {
+
+std::vector<OutputState> compare_outputs(FileDoor& files, const std::vector<OutputFile>& outputs) {
+  std::vector<OutputState> states;
+  std::string existing;
+  for (const OutputFile& f : outputs) {
+    if (!files.exists(f.name)) {
+      states.push_back(OutputState::New);
+      continue;
+    }
+    read_whole_into(files, f.name, existing);
+    states.push_back(existing == f.bytes ? OutputState::Unchanged : OutputState::Differs);
+  }
+  return states;
+}
+
+bool report_changed_files(const FileDoor& files, const std::vector<OutputFile>& outputs,
+                          const std::vector<OutputState>& states, const std::string& command, const std::string& advice,
+                          std::ostream& err) {
+  std::size_t changed = 0;
+  for (std::size_t i = 0; i < outputs.size(); ++i) {
+    if (states[i] != OutputState::Differs) continue;
+    ++changed;
+    err << command << files.path_of(outputs[i].name) << ": holds other content than would be written (edited?)\n";
+  }
+  if (changed == 0) return true;
+  err << command << "nothing written: " << (changed == 1 ? "this file is" : "these files are") << " kept; " << advice
+      << '\n';
+  return false;
+}
+
+void write_outputs(FileDoor& files, const std::vector<OutputFile>& outputs, const std::vector<OutputState>& states,
+                   std::ostream& out) {
+  {
+    FileSet set(files);
+    for (std::size_t i = 0; i < outputs.size(); ++i) {
+      if (states[i] == OutputState::Unchanged) continue;
+      const std::string& bytes = outputs[i].bytes;
+      files.replace(outputs[i].name, [&bytes](OutputSink& sink) { sink.write_at(0, bytes.data(), bytes.size()); });
+    }
+    set.commit();
+  }
+  for (std::size_t i = 0; i < outputs.size(); ++i) {
+    const char* done = states[i] == OutputState::New         ? "wrote "
+                       : states[i] == OutputState::Unchanged ? "unchanged "
+                                                             : "replaced ";
+    out << done << files.path_of(outputs[i].name) << '\n';
+  }
+}
+
+}  // namespace sb

@@ -1,0 +1,36 @@
+// Files a command writes over ones the author may have edited: each is
+// compared with what would be written before anything is, and one whose
+// content differs is replaced only when the author says so (--force).
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "model/file_door.h"
+
+namespace sb {
+
+struct OutputFile {
+  std::string name;   // within the directory behind the door
+  std::string bytes;  // what would be written
+};
+
+enum class OutputState { New, Unchanged, Differs };
+
+// What writing each file would do to the one at its name. A FileError when
+// an existing file cannot be read.
+std::vector<OutputState> compare_outputs(FileDoor& files, const std::vector<OutputFile>& outputs);
+
+// The files whose content would change: each named on `err` after
+// `command`, with what to do. True when there are none.
+bool report_changed_files(const FileDoor& files, const std::vector<OutputFile>& outputs,
+                          const std::vector<OutputState>& states, const std::string& command, const std::string& advice,
+                          std::ostream& err);
+
+// Writes the files that are new or differ, as one set; says for each what
+// was done ("wrote", "replaced", "unchanged").
+void write_outputs(FileDoor& files, const std::vector<OutputFile>& outputs, const std::vector<OutputState>& states,
+                   std::ostream& out);
+
+}  // namespace sb
