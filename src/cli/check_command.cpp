@@ -57,7 +57,7 @@ void timetable_diagnostics(const DriveResult& r, const std::string& file, const 
     CheckDiagnostic d;
     d.file = file;
     d.line = service_text ? station_line(*service_text, s.number) : 0;
-    d.column = d.line > 0 ? 1 : 0;
+    d.column = d.line > 0 ? station_time_column(*service_text, d.line) : 0;
     const std::string who =
         "station " + std::to_string(s.number) + " (" + cp1252_to_utf8(s.name) + "): time " + clock_text(*s.timetable_s);
     switch (s.verdict) {
@@ -92,6 +92,23 @@ void timetable_diagnostics(const DriveResult& r, const std::string& file, const 
   }
 }
 
+// The printer's texts begin with their severity ("error 15: ...",
+// "warning: ..."); the severity and the error's number have fields of their
+// own, so the message starts after them.
+void split_severity(const std::string& text, CheckDiagnostic& d) {
+  const auto colon = text.find(": ");
+  const std::string head = colon == std::string::npos ? std::string() : text.substr(0, colon);
+  if (head == "warning" || head == "error") {
+    d.message = text.substr(colon + 2);
+  } else if (head.rfind("error ", 0) == 0 && head.size() > 6 &&
+             head.find_first_not_of("0123456789", 6) == std::string::npos && head.size() < 16) {
+    d.code = std::stoi(head.substr(6));
+    d.message = text.substr(colon + 2);
+  } else {
+    d.message = text;
+  }
+}
+
 CheckedScenario check_pair(const FoundScenarios::Pair& pair, const TrainModel& train, bool notes) {
   CheckedScenario c;
   c.path = pair.service;
@@ -103,16 +120,9 @@ CheckedScenario check_pair(const FoundScenarios::Pair& pair, const TrainModel& t
     d.line = r.where.line;
     d.column = r.where.column;
     d.severity = r.is_error ? "error" : "warning";
-    const std::string text = cp1252_to_utf8(r.text);
-    d.message = text;
-    d.rule = "reading-warning";
-    if (r.is_error) {
-      d.rule = "reading-error";
-      if (text.rfind("error ", 0) == 0) {
-        const auto colon = text.find(':');
-        if (colon != std::string::npos) d.rule = "reading-error-" + text.substr(6, colon - 6);
-      }
-    }
+    split_severity(r.text, d);
+    d.rule =
+        r.is_error ? (d.code != 0 ? "reading-error-" + std::to_string(d.code) : "reading-error") : "reading-warning";
     c.diagnostics.push_back(std::move(d));
   }
   if (!compiled.model) {
@@ -171,24 +181,43 @@ std::string where_text(const CheckDiagnostic& d) {
   return s;
 }
 
-void write_text(const std::vector<CheckedScenario>& all, std::ostream& out) {
+// "path:line:col: error 15: message", as compile prints it.
+std::string diagnostic_line(const CheckDiagnostic& d) {
+  return where_text(d) + ": " + d.severity + (d.code != 0 ? " " + std::to_string(d.code) : "") + ": " + d.message;
+}
+
+std::string counted(std::size_t n, const std::string& what) {
+  return std::to_string(n) + " " + what + (n == 1 ? "" : "s");
+}
+
+std::size_t failing(const std::vector<CheckedScenario>& all, bool werror) {
+  return static_cast<std::size_t>(
+      std::count_if(all.begin(), all.end(), [werror](const CheckedScenario& c) { return c.fails(werror); }));
+}
+
+void write_text(const std::vector<CheckedScenario>& all, bool werror, std::ostream& out) {
   int errors = 0, warnings = 0;
   for (const CheckedScenario& c : all) {
-    for (const CheckDiagnostic& d : c.diagnostics)
-      out << where_text(d) << ": " << d.severity << ": " << d.message << '\n';
+    for (const CheckDiagnostic& d : c.diagnostics) out << diagnostic_line(d) << '\n';
     errors += c.errors();
     warnings += c.warnings();
   }
-  out << "checked " << all.size() << " scenario" << (all.size() == 1 ? "" : "s") << ": " << errors << " error"
-      << (errors == 1 ? "" : "s") << ", " << warnings << " warning" << (warnings == 1 ? "" : "s") << '\n';
+  out << "checked " << counted(all.size(), "scenario") << ": " << counted(static_cast<std::size_t>(errors), "error")
+      << ", " << counted(static_cast<std::size_t>(warnings), "warning");
+  if (werror && warnings > 0) out << " (treated as errors)";
+  const std::size_t fails = failing(all, werror);
+  if (fails > 0) out << "; " << fails << (fails == 1 ? " fails" : " fail");
+  out << '\n';
 }
 
 nlohmann::json diagnostic_json(const CheckDiagnostic& d) {
-  return {{"file", d.file},         {"line", d.line}, {"column", d.column},
-          {"severity", d.severity}, {"rule", d.rule}, {"message", d.message}};
+  nlohmann::json j = {{"file", d.file},         {"line", d.line}, {"column", d.column},
+                      {"severity", d.severity}, {"rule", d.rule}, {"message", d.message}};
+  if (d.code != 0) j["code"] = d.code;
+  return j;
 }
 
-void write_json(const std::vector<CheckedScenario>& all, std::ostream& out) {
+void write_json(const std::vector<CheckedScenario>& all, bool werror, std::ostream& out) {
   nlohmann::json j = nlohmann::json::object();
   nlohmann::json scenarios = nlohmann::json::array();
   int errors = 0, warnings = 0;
@@ -199,6 +228,7 @@ void write_json(const std::vector<CheckedScenario>& all, std::ostream& out) {
                          {"kind", c.kind},
                          {"errors", c.errors()},
                          {"warnings", c.warnings()},
+                         {"fails", c.fails(werror)},
                          {"diagnostics", diagnostics}});
     errors += c.errors();
     warnings += c.warnings();
@@ -206,6 +236,7 @@ void write_json(const std::vector<CheckedScenario>& all, std::ostream& out) {
   j["scenarios"] = scenarios;
   j["errors"] = errors;
   j["warnings"] = warnings;
+  j["failing"] = failing(all, werror);
   out << j.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
 }
 
@@ -304,9 +335,8 @@ std::string xml_escape(const std::string& s) {
   return out;
 }
 
-void write_junit(const std::vector<CheckedScenario>& all, std::ostream& out) {
-  int failures = 0;
-  for (const CheckedScenario& c : all) failures += c.fails() ? 1 : 0;
+void write_junit(const std::vector<CheckedScenario>& all, bool werror, std::ostream& out) {
+  const std::size_t failures = failing(all, werror);
   out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
       << "<testsuites tests=\"" << all.size() << "\" failures=\"" << failures << "\">\n"
       << "  <testsuite name=\"scenario-builder check\" tests=\"" << all.size() << "\" failures=\"" << failures
@@ -314,11 +344,11 @@ void write_junit(const std::vector<CheckedScenario>& all, std::ostream& out) {
   for (const CheckedScenario& c : all) {
     out << "    <testcase classname=\"" << xml_escape(c.kind) << "\" name=\"" << xml_escape(c.path) << "\"";
     std::string details;
-    for (const CheckDiagnostic& d : c.diagnostics)
-      details += where_text(d) + ": " + d.severity + ": " + d.message + "\n";
-    if (c.fails()) {
-      out << ">\n      <failure message=\"" << c.errors() << " error(s), " << c.warnings() << " warning(s)\">"
-          << xml_escape(details) << "</failure>\n    </testcase>\n";
+    for (const CheckDiagnostic& d : c.diagnostics) details += diagnostic_line(d) + "\n";
+    if (c.fails(werror)) {
+      out << ">\n      <failure message=\"" << counted(static_cast<std::size_t>(c.errors()), "error") << ", "
+          << counted(static_cast<std::size_t>(c.warnings()), "warning") << "\">" << xml_escape(details)
+          << "</failure>\n    </testcase>\n";
     } else if (!details.empty()) {
       out << ">\n      <system-out>" << xml_escape(details) << "</system-out>\n    </testcase>\n";
     } else {
@@ -335,10 +365,8 @@ int CheckedScenario::errors() const {
                                         [](const CheckDiagnostic& d) { return d.severity == "error"; }));
 }
 
-bool CheckedScenario::fails() const {
-  return std::any_of(diagnostics.begin(), diagnostics.end(), [](const CheckDiagnostic& d) {
-    return d.severity == "error" || d.rule.rfind("timetable-", 0) == 0;
-  });
+bool CheckedScenario::fails(bool warnings_are_errors) const {
+  return errors() > 0 || (warnings_are_errors && warnings() > 0);
 }
 
 int CheckedScenario::warnings() const {
@@ -366,11 +394,82 @@ int station_line(const std::string& text, int n) {
   return 0;
 }
 
+int station_time_column(const std::string& text, int line) {
+  std::size_t start = 0;
+  for (int n = 1; n < line && start != std::string::npos; ++n) {
+    start = text.find('\n', start);
+    if (start != std::string::npos) ++start;
+  }
+  if (start == std::string::npos) return 1;
+  const std::size_t end = std::min(text.find_first_of("\r\n", start), text.size());
+  // The hours follow the keyword and 13 values: 14 commas in.
+  std::size_t at = start;
+  for (int commas = 0; commas < 14; ++commas) {
+    at = text.find(',', at);
+    if (at == std::string::npos || at >= end) return 1;
+    ++at;
+  }
+  while (at < end && (text[at] == ' ' || text[at] == '\t')) ++at;
+  return static_cast<int>(at - start) + 1;
+}
+
+namespace {
+
+// A file named on the command line: the scenario it belongs to goes into
+// the sets as if its directory were searched for it alone. False for a file
+// of no scenario.
+bool add_scenario_file(const fs::path& file, std::set<std::string>& lines, std::set<std::string>& services,
+                       std::set<std::string>& headers) {
+  const std::string name = path_utf8(file.filename());
+  const fs::path dir = file.parent_path();
+  // Files beside it whose names begin with `prefix` and end with `tail`.
+  const auto beside = [&dir](const std::string& prefix, const std::string& tail, std::set<std::string>& into) {
+    std::error_code ec;
+    for (fs::directory_iterator it(dir.empty() ? fs::path(".") : dir, ec), stop; !ec && it != stop; it.increment(ec)) {
+      const std::string other = path_utf8(it->path().filename());
+      if (other.size() > prefix.size() + tail.size() && other.rfind(prefix, 0) == 0 && ends_with(other, tail) &&
+          !ends_with(other, "_linea" + tail)) {
+        into.insert(path_utf8(dir / utf8_path(other)));
+      }
+    }
+  };
+  if (ends_with(name, "_linea.txt")) {
+    lines.insert(path_utf8(file));
+    beside(name.substr(0, name.size() - 9), "-.txt", services);
+  } else if (ends_with(name, "-.txt")) {
+    services.insert(path_utf8(file));
+    const auto us = name.rfind('_');
+    const fs::path line = dir / utf8_path(name.substr(0, us == std::string::npos ? 0 : us) + "_linea.txt");
+    std::error_code ec;
+    if (us != std::string::npos && us > 0 && fs::is_regular_file(line, ec)) lines.insert(path_utf8(line));
+  } else if (ends_with(name, ".sim")) {
+    headers.insert(path_utf8(file));
+  } else if (ends_with(name, "_linea.dat")) {
+    beside(name.substr(0, name.size() - 9), ".sim", headers);
+  } else if (ends_with(name, ".dat")) {
+    headers.insert(path_utf8(dir / utf8_path(name.substr(0, name.size() - 4) + ".sim")));
+  } else {
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 FoundScenarios find_scenarios(const std::vector<std::string>& directories) {
   FoundScenarios found;
   std::set<std::string> lines, services, headers;
   for (const std::string& dir : directories) {
     std::error_code ec;
+    const std::size_t before = services.size() + headers.size();
+    if (fs::is_regular_file(utf8_path(dir), ec)) {
+      if (!add_scenario_file(utf8_path(dir), lines, services, headers)) {
+        found.unreadable.push_back(dir);
+      } else if (services.size() + headers.size() == before) {
+        found.empty.push_back(dir);
+      }
+      continue;
+    }
     if (!fs::is_directory(utf8_path(dir), ec)) {
       found.unreadable.push_back(dir);
       continue;
@@ -396,6 +495,7 @@ FoundScenarios find_scenarios(const std::vector<std::string>& directories) {
       else if (ends_with(name, ".sim"))
         headers.insert(path);
     }
+    if (services.size() + headers.size() == before) found.empty.push_back(dir);
   }
   for (const std::string& service : services) {
     const fs::path p = utf8_path(service);
@@ -436,7 +536,17 @@ int run_check(const CheckOptions& options, std::ostream& out, std::ostream& err)
     }
   }
   const FoundScenarios found = find_scenarios(options.directories);
-  for (const std::string& dir : found.unreadable) err << "scenario-builder check: " << dir << ": cannot be read\n";
+  for (const std::string& dir : found.unreadable) {
+    std::error_code ec;
+    err << "scenario-builder check: " << dir
+        << (fs::is_regular_file(utf8_path(dir), ec) ? ": is no description and no compiled file of a scenario\n"
+                                                    : ": cannot be read\n");
+  }
+  for (const std::string& dir : found.empty) {
+    err << "scenario-builder check: " << dir
+        << ": holds no scenario (a line description ROUTE_linea.txt with a service description ROUTE_TRAIN-.txt "
+           "beside it, or compiled files ROUTE_TRAIN.sim and .dat)\n";
+  }
 
   // The jobs, in order of path; each result lands in its own slot.
   struct Job {
@@ -478,21 +588,18 @@ int run_check(const CheckOptions& options, std::ostream& out, std::ostream& err)
                    [](const CheckedScenario& a, const CheckedScenario& b) { return a.path < b.path; });
 
   if (options.format == "json")
-    write_json(results, out);
+    write_json(results, options.warnings_are_errors, out);
   else if (options.format == "sarif")
     write_sarif(results, out);
   else if (options.format == "github")
     write_github(results, out);
   else if (options.format == "junit")
-    write_junit(results, out);
+    write_junit(results, options.warnings_are_errors, out);
   else
-    write_text(results, out);
+    write_text(results, options.warnings_are_errors, out);
 
-  if (!found.unreadable.empty()) return kExitFailure;
-  for (const CheckedScenario& c : results) {
-    if (c.fails()) return kExitRecordedError;
-  }
-  return kExitOk;
+  if (!found.unreadable.empty() || !found.empty.empty()) return kExitFailure;
+  return failing(results, options.warnings_are_errors) > 0 ? kExitRecordedError : kExitOk;
 }
 
 }  // namespace sb

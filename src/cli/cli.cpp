@@ -134,6 +134,7 @@ int run_cli(int argc, char** argv) {
       ->check(CLI::Range(1u, 1024u));
   chk->add_option("--train", check.train_file, "Train file (JSON) for the timetable check");
   chk->add_flag("--notes", check.notes, "Also note where the train cannot keep the limit");
+  chk->add_flag("--Werror", check.warnings_are_errors, "Treat warnings as errors");
 
   WatchOptions watch;
   bool watch_no_profile = false;

@@ -65,15 +65,33 @@ struct CheckRun {
   std::string out, err;
 };
 
-CheckRun check(const std::vector<std::string>& dirs, const std::string& format, unsigned jobs = 0, bool notes = false) {
+CheckRun check(const std::vector<std::string>& dirs, const std::string& format, unsigned jobs = 0, bool notes = false,
+               bool werror = false) {
   CheckOptions o;
   o.notes = notes;
+  o.warnings_are_errors = werror;
   o.directories = dirs;
   o.format = format;
   o.jobs = jobs;
   std::ostringstream out, err;
   const int status = run_check(o, out, err);
   return {status, out.str(), err.str()};
+}
+
+// The column of station 11's time on line 29 of the embedded service
+// description.
+int time_column() {
+  ScenarioModel m;
+  m.RouteName = "ORSEA_MONTELBA";
+  m.TrainCode = "RX17";
+  MemoryFiles docs;
+  write_scenario_documents(m, docs);
+  std::istringstream lines(docs.files.at(kService));
+  std::string line;
+  for (int n = 0; n < 29; ++n) std::getline(lines, line);
+  const auto at = line.find("14,43");
+  EXPECT_NE(at, std::string::npos) << line;
+  return static_cast<int>(at) + 1;
 }
 
 TEST(Check, AGoodScenarioAndItsCompiledFilesPass) {
@@ -90,12 +108,17 @@ TEST(Check, ReadingErrorsAndTimetablesThatCannotBeKeptAreNamedAtTheirLines) {
   const std::string faulty = (fs::path(pack.path("faulty")) / kLine).string();
   const std::string impossible = (fs::path(pack.path("impossible")) / kService).string();
   const std::string tight = (fs::path(pack.path("tight")) / kService).string();
-  // Line 34 holds the gradient; station 11 stands on line 29.
-  EXPECT_NE(r.out.find(faulty + ":34:12: error: error 15"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find(impossible + ":29:1: error: station 11 (CERVARIA): time 14:20:00 is earlier than"),
+  // Line 34 holds the gradient; station 11 stands on line 29, its time at
+  // the column of the hours.
+  EXPECT_NE(r.out.find(faulty + ":34:12: error 15: "), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("error: error"), std::string::npos) << r.out;
+  const int hours = time_column();
+  EXPECT_NE(r.out.find(impossible + ":29:" + std::to_string(hours) +
+                       ": error: station 11 (CERVARIA): time 14:20:00 is earlier than"),
             std::string::npos)
       << r.out;
-  EXPECT_NE(r.out.find(tight + ":29:1: warning: station 11 (CERVARIA): time 14:37:00 is earlier than"),
+  EXPECT_NE(r.out.find(tight + ":29:" + std::to_string(hours) +
+                       ": warning: station 11 (CERVARIA): time 14:37:00 is earlier than"),
             std::string::npos)
       << r.out;
   EXPECT_NE(r.out.find("no line description"), std::string::npos) << r.out;
@@ -135,6 +158,9 @@ TEST(Check, SarifValidatesAgainstTheSchema) {
   EXPECT_NE(r.out.find("\"startLine\": 29"), std::string::npos);
   EXPECT_NE(r.out.find("\"level\": \"note\""), std::string::npos);
   EXPECT_NE(r.out.find("\"level\": \"warning\""), std::string::npos);
+  // The level says the severity; the text does not say it again.
+  EXPECT_EQ(r.out.find("\"text\": \"error"), std::string::npos);
+  EXPECT_EQ(r.out.find("\"text\": \"warning"), std::string::npos);
 }
 
 TEST(Check, GithubAnnotationsCarryFileAndLine) {
@@ -142,10 +168,12 @@ TEST(Check, GithubAnnotationsCarryFileAndLine) {
   const CheckRun r = check({pack.path("impossible"), pack.path("faulty")}, "github");
   EXPECT_EQ(r.status, kExitRecordedError);
   const std::string impossible = fs::path(pack.path("impossible") + "/" + kService).generic_string();
-  EXPECT_NE(r.out.find("::error file=" + impossible + ",line=29,col=1,title=timetable-impossible::station 11"),
+  EXPECT_NE(r.out.find("::error file=" + impossible + ",line=29,col=" + std::to_string(time_column()) +
+                       ",title=timetable-impossible::station 11"),
             std::string::npos)
       << r.out;
-  EXPECT_NE(r.out.find(",line=34,col=12,title=reading-error-15::error 15"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find(",line=34,col=12,title=reading-error-15::"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("::error 15"), std::string::npos) << r.out;
   // Every line is one workflow command.
   std::istringstream lines(r.out);
   for (std::string l; std::getline(lines, l);) {
@@ -168,6 +196,68 @@ TEST(Check, AMissingDirectoryIsStatus2) {
   const CheckRun r = check({pack.path("good"), pack.path("nowhere")}, "text");
   EXPECT_EQ(r.status, kExitFailure);
   EXPECT_NE(r.err.find("nowhere: cannot be read"), std::string::npos) << r.err;
+}
+
+// A warning fails nothing unless warnings are errors; then the exit status,
+// the summary and the JUnit report all say so.
+TEST(Check, StatusSummaryAndJunitAgreeOnWarnings) {
+  const Pack pack;
+  struct Case {
+    bool werror;
+    int status;
+    const char* summary;
+    const char* junit;
+  } cases[] = {
+      {false, kExitOk, "checked 2 scenarios: 0 errors, 1 warning\n", "failures=\"0\""},
+      {true, kExitRecordedError, "checked 2 scenarios: 0 errors, 1 warning (treated as errors); 1 fails\n",
+       "failures=\"1\""},
+  };
+  for (const Case& c : cases) {
+    const CheckRun text = check({pack.path("good"), pack.path("tight")}, "text", 0, false, c.werror);
+    EXPECT_EQ(text.status, c.status) << text.out;
+    EXPECT_NE(text.out.find(c.summary), std::string::npos) << text.out;
+    const CheckRun junit = check({pack.path("good"), pack.path("tight")}, "junit", 0, false, c.werror);
+    EXPECT_EQ(junit.status, c.status);
+    EXPECT_NE(junit.out.find(std::string("<testsuites tests=\"2\" ") + c.junit), std::string::npos) << junit.out;
+  }
+  const CheckRun errors = check({pack.path("impossible")}, "text");
+  EXPECT_EQ(errors.status, kExitRecordedError);
+  EXPECT_NE(errors.out.find("checked 1 scenario: 1 error, 0 warnings; 1 fails\n"), std::string::npos) << errors.out;
+}
+
+// A directory without a scenario is an error, not a clean report of none; a
+// file named stands for the scenario it belongs to.
+TEST(Check, PathsNameTheScenariosTheyHold) {
+  const Pack pack;
+  fs::create_directories(pack.dir.path() / "nothing");
+  write_file(pack.dir.path() / "nothing" / "readme.txt", "no scenario here\r\n");
+  const CheckRun none = check({pack.path("nothing")}, "text");
+  EXPECT_EQ(none.status, kExitFailure);
+  EXPECT_NE(none.err.find("nothing: holds no scenario"), std::string::npos) << none.err;
+
+  const std::string impossible = (fs::path(pack.path("impossible")) / kService).string();
+  struct Case {
+    std::string path;
+    int status;
+    std::string reported;  // a path the report names
+  } cases[] = {
+      {impossible, kExitRecordedError, impossible},
+      {(fs::path(pack.path("good")) / kLine).string(), kExitOk, (fs::path(pack.path("good")) / kService).string()},
+      {(fs::path(pack.path("compiled")) / "ORSEA_MONTELBA_RX17.dat").string(), kExitOk,
+       (fs::path(pack.path("compiled")) / "ORSEA_MONTELBA_RX17.sim").string()},
+      {(fs::path(pack.path("compiled")) / "ORSEA_MONTELBA_linea.dat").string(), kExitOk,
+       (fs::path(pack.path("compiled")) / "ORSEA_MONTELBA_RX17.sim").string()},
+  };
+  for (const Case& c : cases) {
+    const CheckRun r = check({c.path}, "json");
+    EXPECT_EQ(r.status, c.status) << c.path << "\n" << r.out << r.err;
+    EXPECT_NE(r.out.find("\"path\": \"" + c.reported + "\""), std::string::npos) << c.path << "\n" << r.out;
+    EXPECT_NE(r.out.find("\"scenarios\": [\n    {"), std::string::npos);
+  }
+  const CheckRun other = check({(pack.dir.path() / "nothing" / "readme.txt").string()}, "text");
+  EXPECT_EQ(other.status, kExitFailure);
+  EXPECT_NE(other.err.find("readme.txt: is no description and no compiled file of a scenario"), std::string::npos)
+      << other.err;
 }
 
 TEST(Check, StationLinesAreFoundAfterTheGeneralSectionOnly) {
