@@ -162,16 +162,18 @@ TEST(CompiledValues, EverySetACompileWritesIsValid) {
   EXPECT_EQ(listed(findings_of(embedded.files.files["ORSEA_MONTELBA_RX17.sim"],
                                embedded.files.files["ORSEA_MONTELBA_RX17.dat"])),
             "");
-  int with_error = 0;
-  for (std::uint64_t seed = 1; seed <= 120; ++seed) {
+  int sets = 0, with_error = 0;
+  for (std::uint64_t seed = 1; seed <= 1000; ++seed) {
     for (const testing::RandomDescriptions& d :
-         {testing::random_descriptions(seed, 9000), testing::dense_descriptions(seed, 9000)}) {
+         {testing::random_descriptions(seed), testing::dense_descriptions(seed)}) {
       const MemoryCompile m = compile_in_memory({d.line, d.service}, "R", "T", false);
       if (!m.failure.empty()) continue;
+      ++sets;
       with_error += m.error_code != 0 ? 1 : 0;
       EXPECT_EQ(listed(findings_of(m.header, m.track)), "") << "seed " << seed << ", error " << m.error_code;
     }
   }
+  EXPECT_GT(sets, 1900);
   EXPECT_GT(with_error, 0);  // sets of compiles stopped by an error are among them
 }
 
