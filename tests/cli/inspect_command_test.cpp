@@ -145,6 +145,7 @@ TEST_F(EmbeddedScenario, EveryFaultOfACorruptedCopyIsReportedAtItsOffset) {
   const std::string header = read_file(files() / kHeader);
   const std::size_t r85 = record_start(header, 85);
   const std::size_t r86 = record_start(header, 86);
+  const std::size_t r15 = record_start(header, 15);  // the first entry after the 14 stations
   struct Case {
     const char* what;
     const char* file;
@@ -169,6 +170,10 @@ TEST_F(EmbeddedScenario, EveryFaultOfACorruptedCopyIsReportedAtItsOffset) {
        "lacks the mark 610"},
       {"header check code", kHeader, [r85](std::string& b) { b[r85 + 44] = 0; }, r85 + 44,
        "does not match train \"RX17\""},
+      {"a station no compile writes", kHeader, [r15](std::string& b) { b[r15 + 12] = '\xFF'; }, r15 + 9,
+       "the station in record 15 stands at -16777216 m, before the route's start"},
+      {"a value in an entry that holds none", kHeader, [r85](std::string& b) { b[r85 + 13] = 1; }, r85 + 13,
+       "record 85 holds 1 in a field that a compile leaves at 0"},
       {"renamed train", kHeader, [r86](std::string& b) { b[r86 + 16] = 'Q'; }, r85 + 44,
        "does not match train \"QX17\""},
       {"unknown value tag", kProfile, [](std::string& b) { put16(b, 8, 3); }, 8, "unknown value tag 3 at x of metre 2"},
