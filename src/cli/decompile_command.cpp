@@ -80,7 +80,12 @@ int run_decompile(const DecompileOptions& options, std::ostream& out, std::ostre
                                                 "move them away, or give --force to replace them", err)) {
       return kExitFailure;
     }
-    write_outputs(target, outputs, states, out);
+    write_outputs(target, outputs, states);
+    if (all_new(states)) {
+      out << "wrote " << target.path_of(outputs[0].name) << " and " << target.path_of(outputs[1].name) << '\n';
+    } else {
+      print_outcomes(target, outputs, states, out);
+    }
     // Without the profile file the line description has no curves: the
     // header and track files come out the same, the plan cannot.
     if (!s.bytes.has_profile) {

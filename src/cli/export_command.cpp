@@ -27,7 +27,13 @@ int run_export(const std::string& directory, bool force, std::ostream& out, std:
                                         "move them away, or give --force to replace them", err)) {
       return kExitFailure;
     }
-    write_outputs(files, documents, states, out);
+    write_outputs(files, documents, states);
+    if (all_new(states)) {
+      out << "wrote " << files.path_of(documents[0].name) << " and " << files.path_of(documents[1].name)
+          << " (and the driver's notes, slowdown order and timetable card)\n";
+    } else {
+      print_outcomes(files, documents, states, out);
+    }
   } catch (const FileError& e) {
     err << kCommand << e.what() << '\n';
     return kExitFailure;

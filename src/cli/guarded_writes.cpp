@@ -33,23 +33,31 @@ bool report_changed_files(const FileDoor& files, const std::vector<OutputFile>& 
   return false;
 }
 
-void write_outputs(FileDoor& files, const std::vector<OutputFile>& outputs, const std::vector<OutputState>& states,
-                   std::ostream& out) {
-  {
-    FileSet set(files);
-    for (std::size_t i = 0; i < outputs.size(); ++i) {
-      if (states[i] == OutputState::Unchanged) continue;
-      const std::string& bytes = outputs[i].bytes;
-      files.replace(outputs[i].name, [&bytes](OutputSink& sink) { sink.write_at(0, bytes.data(), bytes.size()); });
-    }
-    set.commit();
+void write_outputs(FileDoor& files, const std::vector<OutputFile>& outputs, const std::vector<OutputState>& states) {
+  FileSet set(files);
+  for (std::size_t i = 0; i < outputs.size(); ++i) {
+    if (states[i] == OutputState::Unchanged) continue;
+    const std::string& bytes = outputs[i].bytes;
+    files.replace(outputs[i].name, [&bytes](OutputSink& sink) { sink.write_at(0, bytes.data(), bytes.size()); });
   }
+  set.commit();
+}
+
+void print_outcomes(const FileDoor& files, const std::vector<OutputFile>& outputs,
+                    const std::vector<OutputState>& states, std::ostream& out) {
   for (std::size_t i = 0; i < outputs.size(); ++i) {
     const char* done = states[i] == OutputState::New         ? "wrote "
                        : states[i] == OutputState::Unchanged ? "unchanged "
                                                              : "replaced ";
     out << done << files.path_of(outputs[i].name) << '\n';
   }
+}
+
+bool all_new(const std::vector<OutputState>& states) {
+  for (OutputState s : states) {
+    if (s != OutputState::New) return false;
+  }
+  return true;
 }
 
 }  // namespace sb

@@ -28,9 +28,13 @@ bool report_changed_files(const FileDoor& files, const std::vector<OutputFile>& 
                           const std::vector<OutputState>& states, const std::string& command, const std::string& advice,
                           std::ostream& err);
 
-// Writes the files that are new or differ, as one set; says for each what
-// was done ("wrote", "replaced", "unchanged").
-void write_outputs(FileDoor& files, const std::vector<OutputFile>& outputs, const std::vector<OutputState>& states,
-                   std::ostream& out);
+// Writes the files that are new or differ, as one set.
+void write_outputs(FileDoor& files, const std::vector<OutputFile>& outputs, const std::vector<OutputState>& states);
+
+// Says for each file what was done: "wrote", "replaced" or "unchanged".
+void print_outcomes(const FileDoor& files, const std::vector<OutputFile>& outputs,
+                    const std::vector<OutputState>& states, std::ostream& out);
+
+bool all_new(const std::vector<OutputState>& states);
 
 }  // namespace sb

@@ -39,7 +39,7 @@ TEST(KeptEdits, ExportReplacesAnEditedDocumentOnlyWhenForced) {
   TempDir dir;
   const Result first = export_into(dir.path());
   ASSERT_EQ(first.status, kExitOk) << first.err;
-  EXPECT_NE(first.out.find("wrote " + (dir.path() / kLine).string()), std::string::npos) << first.out;
+  EXPECT_NE(first.out.find("wrote " + (dir.path() / kLine).string() + " and "), std::string::npos) << first.out;
   const std::string service = read_file(dir.path() / kService);
   const std::string notes = read_file(dir.path() / kNotes);
 
