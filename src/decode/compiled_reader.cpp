@@ -68,6 +68,11 @@ bool known_kind(std::uint8_t kind) {
   return kinds.count(kind) != 0;
 }
 
+// Nothing, a tunnel mark and a marker without value: recorders set only the
+// kind of such a cell, and every value with a kind of its own (cell 1 carries
+// the mark and the plain check code whatever stands on it).
+bool holds_no_object(std::uint8_t kind) { return kind == 0 || kind == 11 || kind == 13; }
+
 // The two check codes for the names held in entries 86 (train) and 85 (route).
 struct CheckCodes {
   std::int16_t plain;
@@ -202,6 +207,11 @@ void check_track(const std::vector<TrackCell>& cells, std::size_t file_size, con
       add(findings, file, at + 1,
           "cell " + str(static_cast<std::int64_t>(i)) + " points at header entry " + str(c.value1) +
               ", outside the station and board entries 1 .. 80");
+    } else if (holds_no_object(c.kind) &&
+               (c.value3 != 0 || c.value4 != 0 || c.signalTime != 0 || (i != 1 && (c.value1 != 0 || c.value2 != 0)))) {
+      add(findings, file, at + 1,
+          "cell " + str(static_cast<std::int64_t>(i)) +
+              " holds values, but nothing that has values stands there (kind " + str(c.kind) + ")");
     } else if (names_known && c.kind == 10 && c.value1 > stations) {
       add(findings, file, at + 1,
           "cell " + str(static_cast<std::int64_t>(i)) + " marks the end of a station in header entry " + str(c.value1) +

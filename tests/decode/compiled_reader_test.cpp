@@ -197,6 +197,8 @@ TEST(CompiledValues, ASingleChangedByteIsAFinding) {
   const std::size_t end2 = static_cast<std::size_t>(nearest(h.entries[2].areaEnd / 50.0 - 1.0));
   std::size_t board = 0;
   while (cells[board].kind != 14) ++board;
+  std::size_t empty = 2;
+  while (cells[empty].kind != 0) ++empty;
   struct Case {
     const char* what;
     bool in_header;
@@ -225,6 +227,9 @@ TEST(CompiledValues, ASingleChangedByteIsAFinding) {
        "marks the end of a station in header entry 40, which holds no station"},
       {"a station end cleared", false, end2 * 15, 10, end2 * 15,
        "should mark the end of the station in header record 2"},
+      {"a value where nothing stands", false, empty * 15 + 6, 1, empty * 15 + 1,
+       "holds values, but nothing that has values stands there (kind 0)"},
+      {"a signal time where nothing stands", false, empty * 15 + 9, 1, empty * 15 + 1, "holds values"},
       {"a board pointing at a station", false, board * 15 + 1, to(track, board * 15 + 1, 3), board * 15 + 1,
        "shows the board text of header entry 3, which holds a station"},
   };
