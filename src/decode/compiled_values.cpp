@@ -227,14 +227,13 @@ void check_header_values(const DecodedHeader& h, const std::string& file, std::v
   for (int k = 81; k <= 84; ++k) check_only(h, k, {kAreaStart, kAreaEnd, kPosition}, false, file, findings);
   check_only(h, 85, {kAreaStart, kAreaEnd, kPosition, kSet1a, kTimeOfDay}, true, file, findings);
   check_only(h, 86, {kAreaStart, kAreaEnd, kPosition, kSet1a, kSet2a, kSet2b, kSet2c}, true, file, findings);
-  // The repetition stretch: 4 or 9 codes on 50 m steps, none without an end.
-  const StationEntry& repetition = h.entries[86];
-  const std::int32_t codes = repetition.position;
-  const bool steps = repetition.areaStart % 50 == 0 && repetition.areaEnd % 50 == 0 && repetition.areaEnd != 0;
-  if (!(codes == 0 || ((codes == 4 || codes == 9) && steps))) {
+  // The repetition stretch has 4 or 9 codes, or none. (A second repetition
+  // line that stops on an error can leave the first one's count beside its
+  // own stretch, so the stretch itself is not judged.)
+  const std::int32_t codes = h.entries[86].position;
+  if (codes != 0 && codes != 4 && codes != 9) {
     add(findings, file, field_offset(h, 86, kPosition),
-        "record 86 gives " + str(codes) + " signal repetition codes for the stretch " + str(repetition.areaStart) +
-            " .. " + str(repetition.areaEnd) + " m; a compile writes 4 or 9 for a stretch on 50 m steps, else 0");
+        "record 86 gives " + str(codes) + " signal repetition codes; a compile writes 4, 9 or 0");
   }
 }
 
