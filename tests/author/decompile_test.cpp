@@ -36,9 +36,12 @@ Decoded decode(const CompiledBytes& b) {
   Decoded d;
   d.header = decode_header(b.header, "header", findings);
   d.cells = decode_track(b.track, "track", findings);
+  // Whatever a compile writes holds no finding.
+  check_header(d.header, "header", findings);
+  check_track(d.cells, b.track.size(), &d.header, "track", findings);
   if (b.has_profile)
     d.plan = decode_profile(b.profile, *d.header.route_length() + kTrackBeyondRoute, "profile", findings);
-  EXPECT_TRUE(findings.empty());
+  for (const Finding& f : findings) ADD_FAILURE() << f.file << " @" << f.offset << ": " << f.message;
   return d;
 }
 
