@@ -51,10 +51,12 @@ void FieldReader::consume_separator() {
     if (peek() == '\n') advance();
     ++line_;
     column_ = 1;
+    line_start_ = true;
   } else if (c == '\n') {
     advance();
     ++line_;
     column_ = 1;
+    line_start_ = true;
   }
 }
 
@@ -66,12 +68,25 @@ void FieldReader::start_field() {
   if (at_end()) {
     place_.line = line_;
     place_.column = column_;
-    throw RuntimeFailure(place_, "read past the end of the file");
+    fail("read past the end of the file", true);
   }
   skip_blanks();
   place_.line = line_;
   place_.column = column_;
+  field_starts_line_ = line_start_;
+  line_start_ = false;
   if (mirror_ != nullptr) *mirror_ = place_;
+}
+
+void FieldReader::fail(const std::string& cause, bool past_end) {
+  if (keyword_.known() && place_.line > keyword_.line && (past_end || field_starts_line_)) {
+    const std::string missing = "this line has fewer values than its entry needs, ";
+    const std::string advice = "; is a comma missing after the keyword or between two values?";
+    if (past_end) throw RuntimeFailure(keyword_, missing + "and the file ends before the rest" + advice);
+    throw RuntimeFailure(keyword_,
+                         missing + "so one was taken from line " + std::to_string(place_.line) + ": " + cause + advice);
+  }
+  throw RuntimeFailure(place_, cause);
 }
 
 std::string FieldReader::read_text() {
@@ -94,6 +109,7 @@ std::string FieldReader::read_text() {
   }
   consume_separator();
   while (!text.empty() && is_blank(static_cast<unsigned char>(text.back()))) text.pop_back();
+  if (watcher_ != nullptr) watcher_->text_field(text, place_);
   return text;
 }
 
@@ -109,9 +125,7 @@ std::int32_t FieldReader::read_int() {
     token[length++] = static_cast<char>(c);
     advance();
   }
-  const auto fail = [&](const char* what) {
-    throw RuntimeFailure(place_, std::string(what) + ": '" + std::string(token, length) + "'");
-  };
+  const auto refuse = [&](const char* what) { fail(std::string(what) + ": '" + std::string(token, length) + "'"); };
   std::int64_t value = 0;
   if (length > 0) {
     std::size_t i = 0;
@@ -120,17 +134,17 @@ std::int32_t FieldReader::read_int() {
       negative = token[0] == '-';
       i = 1;
     }
-    if (i == length || length == kLongest) fail("not a number");
+    if (i == length || length == kLongest) refuse("not a number");
     for (; i < length; ++i) {
       const char d = token[i];
-      if (d < '0' || d > '9') fail("not a number");
+      if (d < '0' || d > '9') refuse("not a number");
       value = value * 10 + (d - '0');
       if (value > static_cast<std::int64_t>(std::numeric_limits<std::int32_t>::max()) + 1) {
-        fail("number does not fit 32 bits");
+        refuse("number does not fit 32 bits");
       }
     }
     if (negative) value = -value;
-    if (value > std::numeric_limits<std::int32_t>::max()) fail("number does not fit 32 bits");
+    if (value > std::numeric_limits<std::int32_t>::max()) refuse("number does not fit 32 bits");
   }
   skip_blanks();
   if (peek() == ',' || at_line_end()) consume_separator();

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "model/diagnostics.h"
@@ -22,6 +23,13 @@
 namespace sb {
 
 constexpr std::size_t kMaxFieldLength = 65535;
+
+// Shown every text field as it is read (the encoding check).
+class TextWatcher {
+ public:
+  virtual ~TextWatcher() = default;
+  virtual void text_field(std::string_view text, const SourcePlace& where) = 0;
+};
 
 class FieldReader {
  public:
@@ -38,6 +46,16 @@ class FieldReader {
   // Keeps *mirror equal to place(), so a failure after a field was read (a
   // value its target cannot hold) can be reported at that field.
   void mirror_place_to(SourcePlace* mirror) { mirror_ = mirror; }
+  void watch_texts(TextWatcher* watcher) { watcher_ = watcher; }
+
+  // The field just read is an entry's keyword. When a value of the entry is
+  // then missing from its line, the next line's first field (or the end of
+  // the file) fails to read as the value; that is reported at the keyword,
+  // where the mistake (most often a missing comma) is.
+  void mark_keyword() { keyword_ = place_; }
+
+  // The last line of the file read so far (0 before any byte).
+  int last_line() const { return line_start_ ? line_ - 1 : line_; }
 
  private:
   int peek();
@@ -46,6 +64,7 @@ class FieldReader {
   void consume_separator();
   void skip_blanks();
   void start_field();
+  [[noreturn]] void fail(const std::string& cause, bool past_end = false);
 
   std::unique_ptr<InputSource> source_;
   // Filled by reads before it is looked at, so never cleared.
@@ -55,8 +74,12 @@ class FieldReader {
   bool exhausted_ = false;
   int line_ = 1;
   int column_ = 1;
+  bool line_start_ = true;          // nothing but blanks read on this line yet
+  bool field_starts_line_ = false;  // the field just read is its line's first
   SourcePlace place_;
+  SourcePlace keyword_;
   SourcePlace* mirror_ = nullptr;
+  TextWatcher* watcher_ = nullptr;
 };
 
 }  // namespace sb

@@ -143,9 +143,12 @@ std::optional<std::string> suggest_keyword(KeywordRegion region, std::string_vie
 std::vector<std::string> suggest_keywords(KeywordRegion region, std::string_view field) {
   std::vector<std::string> best;
   if (field.size() > 200 || !has_letters(field) || is_section_name(field)) return best;
-  // A field that begins with ';' is a comment (decompile writes them).
+  // A field that begins with ';' is a comment (decompile writes them); one
+  // with a bracket at either end is a header, which the section warnings treat.
   const std::size_t first = field.find_first_not_of(" \t");
-  if (first != std::string_view::npos && field[first] == ';') return best;
+  if (first != std::string_view::npos && (field[first] == ';' || field[first] == '[')) return best;
+  const std::size_t last = field.find_last_not_of(" \t");
+  if (last != std::string_view::npos && field[last] == ']') return best;
   const std::string text = ascii_lower(field);
   const ByteCounts in_text = count_bytes(text);
   std::size_t best_total = 0;
@@ -186,6 +189,17 @@ void note_passed_over(ScenarioModel& model, KeywordRegion region, std::string_vi
     message += "'" + keywords[i] + "'";
   }
   record_warning(model, message + "?", where);
+}
+
+void note_comment_read(ScenarioModel& model, std::string_view field, std::string_view keyword,
+                       const SourcePlace& where) {
+  const std::size_t first = field.find_first_not_of(" \t");
+  if (first == std::string_view::npos || field[first] != ';') return;
+  record_warning(model,
+                 "this comment holds the word '" + std::string(keyword) +
+                     "', so it is read as an entry and takes the fields after it as its values; "
+                     "write the comment without that word",
+                 where);
 }
 
 }  // namespace sb

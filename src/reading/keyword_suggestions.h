@@ -29,4 +29,10 @@ std::vector<std::string_view> keywords_as_written(KeywordRegion region);
 // looks like a misspelt keyword of its region.
 void note_passed_over(ScenarioModel& model, KeywordRegion region, std::string_view field, const SourcePlace& where);
 
+// Called by the readers for every field they read as an entry: a comment
+// (";" first) that holds a keyword is read as an entry, and takes the fields
+// after it as the entry's values.
+void note_comment_read(ScenarioModel& model, std::string_view field, std::string_view keyword,
+                       const SourcePlace& where);
+
 }  // namespace sb

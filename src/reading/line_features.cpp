@@ -127,6 +127,7 @@ Step read_information_board(LineReading& r) {
 
 Step examine_free_field(LineReading& r, const std::string& field) {
   const SourcePlace place = r.model.diagnostics.place;
+  r.sections.free_field(field, place);
   const std::string f = ascii_lower(field);
   const bool gradient = contains(f, "pendenza");
   // Curves only matter to the plan; without it they are passed over.
@@ -134,6 +135,15 @@ Step examine_free_field(LineReading& r, const std::string& field) {
   const bool mountain = contains(f, "montagna");
   const bool speed_boards = contains(f, "indicatori_v");
   const bool board = contains(f, "indicat") && contains(f, "cartello");
+  if (gradient || curve || mountain || speed_boards || board) {
+    r.sections.entry_read();
+    const char* word = gradient   ? "pendenza"
+                       : curve    ? "curva"
+                       : mountain ? "montagna"
+                       : board    ? "cartello"
+                                  : "indicatori_v";
+    note_comment_read(r.model, field, word, place);
+  }
   Step step = Step::Continue;
   if (gradient) step = read_gradient(r);
   if (step == Step::Continue && curve) step = read_curve(r, field);

@@ -61,6 +61,7 @@ Step read_repetition(LineReading& r, const std::string& field) {
 
 Step examine_general_field(LineReading& r, const std::string& field) {
   const SourcePlace place = r.model.diagnostics.place;
+  r.sections.general_field(field, place, is_section_name(field));
   bool matched = false;
   if (contains_nocase(field, "percorso") && contains_nocase(field, "lunghezza")) {
     matched = true;

@@ -29,8 +29,21 @@ bool read_preamble(LineReading& r) {
     const std::string field = r.read_keyword_field();
     if (r.at_end()) break;
     if (contains_nocase(field, "[generale]")) return true;
+    r.sections.preamble_field(field, r.model.diagnostics.place);
   }
-  r.stop_with(err::kNoGeneralSection);
+  // The mistake is the "[generale]" written wrongly, else the file as a whole.
+  const std::string file = r.model.diagnostics.place.file;
+  std::string detail;
+  if (const auto& slip = r.sections.generale_slip()) {
+    r.model.diagnostics.place = *slip;
+    detail = "'" + r.sections.generale_slip_text() + "' is not written '[generale]'";
+  } else {
+    r.model.diagnostics.place = SourcePlace{file, 1, 1};
+    detail =
+        r.last_line() == 0 ? "the file is empty" : "no line of the file is '[generale]'; is it a line description?";
+  }
+  r.close_and_delete();
+  record_error(r.model, err::kNoGeneralSection, r.model.diagnostics.place, detail);
   return false;
 }
 
@@ -103,6 +116,7 @@ LineOutcome read_line_description(ReadingContext& context) {
   if (read_general_region(reading) == Step::Stop) return LineOutcome::Stop;
   start_free_region(reading);
   if (read_free_region(reading) == Step::Stop) return LineOutcome::Stop;
+  reading.sections.finish(reading.last_line());
 
   reading.close_and_delete();
   gradient_tail(reading);

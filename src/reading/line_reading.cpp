@@ -7,9 +7,12 @@ namespace sb {
 LineReading::LineReading(ReadingContext& ctx, std::string name)
     : context(ctx),
       model(ctx.model),
+      sections(ctx.model, DescriptionSide::Line),
       name_(std::move(name)),
+      encoding_(ctx.model),
       reader_(std::make_unique<FieldReader>(ctx.inputs.open_input(name_), ctx.inputs.path_of(name_))) {
   reader_->mirror_place_to(&model.diagnostics.last_field);
+  reader_->watch_texts(&encoding_);
 }
 
 std::string LineReading::read_text() {
@@ -19,6 +22,7 @@ std::string LineReading::read_text() {
 
 std::string LineReading::read_keyword_field() {
   std::string field = read_text();
+  reader_->mark_keyword();
   model.diagnostics.place = reader_->place();
   return field;
 }

@@ -6,8 +6,10 @@
 #include <memory>
 #include <string>
 
+#include "reading/encoding_watch.h"
 #include "reading/field_reader.h"
 #include "reading/memorizza_dati.h"
+#include "reading/section_headers.h"
 
 namespace sb {
 
@@ -30,6 +32,7 @@ class LineReading {
   std::int32_t planMetre = 2;     // next metre of the plan to compute
   // Position of the latest gradient line; only for the warnings of `compile`.
   std::int64_t lastGradientPosition = -1;
+  SectionWatch sections;
 
   bool at_end() { return reader_->at_end(); }
   // The next text field, which also becomes InputField.
@@ -40,6 +43,7 @@ class LineReading {
   std::int32_t read_reported_int();
   // The place of the field read last.
   const SourcePlace& field_place() const { return reader_->place(); }
+  int last_line() const { return reader_->last_line(); }
   // Reads a field to be examined as a keyword; its place becomes the place
   // errors of this entry are reported at.
   std::string read_keyword_field();
@@ -51,6 +55,7 @@ class LineReading {
 
  private:
   std::string name_;
+  EncodingWatch encoding_;
   std::unique_ptr<FieldReader> reader_;
 };
 
