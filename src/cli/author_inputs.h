@@ -2,6 +2,8 @@
 // for the names the readers look up, and are never deleted or changed.
 #pragma once
 
+#include <map>
+#include <optional>
 #include <string>
 
 #include "model/file_door.h"
@@ -18,8 +20,14 @@ class AuthorInputs : public FileDoor {
   void replace(const std::string& name, const std::function<void(OutputSink&)>& fill) override;
   std::string path_of(const std::string& name) const override;
 
+  // Reads both descriptions as UTF-8 text and hands the readers their
+  // Windows-1252 bytes from then on. Nothing when both converted; else why
+  // not, as "FILE:LINE:COLUMN: error: what".
+  std::optional<std::string> convert_from_utf8();
+
  private:
   std::string line_name_, line_path_, service_name_, service_path_;
+  std::map<std::string, std::string> converted_;  // by description name
 };
 
 }  // namespace sb

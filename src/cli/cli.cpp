@@ -74,6 +74,8 @@ int run_cli(int argc, char** argv) {
   cmp->add_flag("--no-profile", no_profile, "Do not build the plan nor write the profile file");
   cmp->add_flag("--Werror", compile.warnings_are_errors, "Treat warnings as errors");
   cmp->add_flag("-q,--quiet", compile.quiet, "Do not print warnings");
+  cmp->add_option("--encoding", compile.encoding, "How the descriptions are saved: cp1252 (default) or utf-8")
+      ->check(CLI::IsMember({"cp1252", "utf-8"}));
 
   std::vector<std::string> inspect_paths;
   bool inspect_json = false;
@@ -148,6 +150,8 @@ int run_cli(int argc, char** argv) {
   wat->add_flag("--no-profile", watch_no_profile, "Do not build the plan nor write the profile file");
   wat->add_flag("--Werror", watch.compile.warnings_are_errors, "Treat warnings as errors");
   wat->add_flag("-q,--quiet", watch.compile.quiet, "Do not print warnings");
+  wat->add_option("--encoding", watch.compile.encoding, "How the descriptions are saved: cp1252 (default) or utf-8")
+      ->check(CLI::IsMember({"cp1252", "utf-8"}));
   wat->add_option("--serve", watch.serve, "Serve the live page on [ADDRESS:]PORT (address 127.0.0.1 unless given)");
   int quiet_ms = static_cast<int>(watch.quiet.count());
   // Not in the help: the tests lengthen the quiet period that closes a burst of saves.

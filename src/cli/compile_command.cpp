@@ -31,12 +31,19 @@ CompileOutcome compile_descriptions(const CompileOptions& options, std::ostream&
       !check_input("service description", options.service_path, err)) {
     return outcome;
   }
-  if (!prepare_output(options.output_directory, err)) return outcome;
   ScenarioModel model;
   model.RouteName = *route;
   model.TrainCode = *train;
   AuthorInputs inputs(line_description_name(model.RouteName), options.line_path,
                       service_description_name(model.RouteName, model.TrainCode), options.service_path);
+  if (options.encoding == "utf-8") {
+    // A letter the simulator's text cannot hold is refused before anything is written.
+    if (const auto refused = inputs.convert_from_utf8()) {
+      err << *refused << "\nscenario-builder: nothing was compiled\n";
+      return outcome;
+    }
+  }
+  if (!prepare_output(options.output_directory, err)) return outcome;
   DirectoryFiles directory(options.output_directory, separator());
   Cp1252NamedFiles outputs(directory);
   DiagnosticPrinter printer(err, !options.quiet, options.warnings_are_errors);

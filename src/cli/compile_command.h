@@ -19,6 +19,8 @@ struct CompileOptions {
   bool profile = true;
   bool warnings_are_errors = false;
   bool quiet = false;
+  // "cp1252": the files are read byte for byte; "utf-8": they are converted first.
+  std::string encoding = "cp1252";
 };
 
 // What one compile ended with: the exit status `compile` gives, the final

@@ -11,8 +11,10 @@
 #include "model/error_codes.h"
 #include "model/file_names.h"
 #include "model/numeric.h"
+#include "reading/encoding_watch.h"
 #include "reading/keyword_suggestions.h"
 #include "reading/memorizza_dati.h"
+#include "reading/section_headers.h"
 #include "reading/service_entries.h"
 #include "reading/text_match.h"
 
@@ -52,12 +54,38 @@ bool names_kind(std::string_view field, const EntryKind& kind) {
 
 // Everything up to and including the first "[generale]" is skipped. Returns
 // false when the file ends first.
-bool skip_preamble(ScenarioModel& model, FieldReader& fields) {
+bool skip_preamble(ScenarioModel& model, FieldReader& fields, SectionWatch& sections) {
   while (!fields.at_end()) {
     model.InputField = fields.read_text();
     if (contains_nocase(model.InputField, "[generale]")) return true;
+    sections.preamble_field(model.InputField, fields.place());
   }
   return false;
+}
+
+// Without "[generale]" nothing is read and no error is recorded: the author
+// is told, at the header written wrongly or else at the file's start.
+void warn_nothing_read(ScenarioModel& model, const FieldReader& fields, const SectionWatch& sections) {
+  const int lines = fields.last_line();
+  if (const auto& slip = sections.generale_slip()) {
+    const int after = lines - slip->line;
+    record_warning(model,
+                   "'" + sections.generale_slip_text() +
+                       "' is not '[generale]', so nothing of the service description is read: " +
+                       lines_not_read(after, "after it") + "; did you mean '[generale]'?",
+                   *slip);
+    return;
+  }
+  const SourcePlace start{fields.place().file, 1, 1};
+  if (lines == 0) {
+    record_warning(model, "the service description is empty: there is no train and no station to read", start);
+  } else {
+    const std::string lost = lines == 1 ? "its one line is" : "none of its " + count_of_lines(lines) + " is";
+    record_warning(model,
+                   "nothing the reader knows was found: the file has no '[generale]' line, so " + lost +
+                       " read; is it a service description?",
+                   start);
+  }
 }
 
 // The next keyword field, or nothing at the end of the file. The field that
@@ -71,6 +99,7 @@ std::optional<std::string> next_keyword_field(ScenarioModel& model, FieldReader&
     model.InputField = fields.read_text();
     if (fields.at_end()) return std::nullopt;
   }
+  fields.mark_keyword();
   model.diagnostics.place = fields.place();
   return model.InputField;
 }
@@ -78,12 +107,18 @@ std::optional<std::string> next_keyword_field(ScenarioModel& model, FieldReader&
 // Reads every entry the field names, in the table's order. A field that
 // names none is passed over, with a hint when it looks like a misspelt
 // keyword.
-EntryOutcome read_entries(ServiceReading& r, const std::string& field) {
+EntryOutcome read_entries(ServiceReading& r, const std::string& field, SectionWatch& sections, int& entries) {
   const SourcePlace place = r.fields.place();
+  sections.free_field(field, place);
   bool named = false;
   for (const EntryKind& kind : kEntryKinds) {
     if (!names_kind(field, kind)) continue;
+    if (!named) {
+      sections.entry_read();
+      note_comment_read(r.model(), field, kind.word, place);
+    }
     named = true;
+    ++entries;
     const EntryOutcome outcome = kind.read(r);
     if (outcome != EntryOutcome::Next) return outcome;
   }
@@ -91,10 +126,19 @@ EntryOutcome read_entries(ServiceReading& r, const std::string& field) {
   return EntryOutcome::Next;
 }
 
-EntryOutcome read_all_entries(ServiceReading& r) {
+EntryOutcome read_all_entries(ServiceReading& r, SectionWatch& sections) {
+  const SourcePlace generale = r.fields.place();
+  int entries = 0;
   while (const auto field = next_keyword_field(r.model(), r.fields)) {
-    const EntryOutcome outcome = read_entries(r, *field);
+    const EntryOutcome outcome = read_entries(r, *field, sections, entries);
     if (outcome != EntryOutcome::Next) return outcome;
+  }
+  sections.finish(r.fields.last_line());
+  if (entries == 0) {
+    record_warning(r.model(),
+                   "nothing the reader knows was found after '[generale]': no train, no station, no signal; "
+                   "entries begin with words such as 'numero vetture', 'velocita' or 'stazione'",
+                   generale);
   }
   return EntryOutcome::Leave;
 }
@@ -127,8 +171,16 @@ void read_service_description(ReadingContext& context) {
   const std::string name = service_description_name(model.RouteName, model.TrainCode);
   std::optional<FieldReader> file(std::in_place, context.inputs.open_input(name), context.inputs.path_of(name));
   file->mirror_place_to(&model.diagnostics.last_field);
+  EncodingWatch encoding(model);
+  file->watch_texts(&encoding);
+  SectionWatch sections(model, DescriptionSide::Service);
   ServiceReading r{context, *file};
-  const EntryOutcome outcome = skip_preamble(model, *file) ? read_all_entries(r) : EntryOutcome::Leave;
+  EntryOutcome outcome = EntryOutcome::Leave;
+  if (skip_preamble(model, *file, sections)) {
+    outcome = read_all_entries(r, sections);
+  } else {
+    warn_nothing_read(model, *file, sections);
+  }
   file.reset();  // closed before it is deleted
   context.inputs.remove(name);
   if (outcome == EntryOutcome::Stop) return;  // an entry was refused: no tails, no marker check
