@@ -17,8 +17,8 @@ namespace sb {
 struct ReportedDiagnostic {
   bool is_error = false;
   SourcePlace where;
-  std::string text;         // "error 21: ..." or "warning: ..."
-  std::string quoted_line;  // the line at `where`, empty when unknown
+  std::string text;         // "error 21: ..." or "warning: ...", UTF-8
+  std::string quoted_line;  // the line at `where` (UTF-8), empty when unknown
 };
 
 class DiagnosticPrinter : public DiagnosticSink {
