@@ -75,7 +75,7 @@ std::pair<char32_t, std::size_t> decode_at(std::string_view utf8, std::size_t at
 std::string hex_code(char32_t cp) {
   static const char* digits = "0123456789ABCDEF";
   std::string s;
-  for (int shift = cp > 0xFFFF ? 20 : 12; shift >= 0; shift -= 4) s += digits[(cp >> shift) & 0xF];
+  for (int shift = cp > 0xFFFF ? 16 : 12; shift >= 0; shift -= 4) s += digits[(cp >> shift) & 0xF];
   return "U+" + s;
 }
 

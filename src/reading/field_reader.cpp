@@ -125,7 +125,18 @@ std::int32_t FieldReader::read_int() {
     token[length++] = static_cast<char>(c);
     advance();
   }
-  const auto refuse = [&](const char* what) { fail(std::string(what) + ": '" + std::string(token, length) + "'"); };
+  const auto refuse = [&](const char* what) {
+    std::string text(token, length);
+    std::string cause = std::string(what) + ": '" + text + "'";
+    // "7:5" is a time written as a clock shows it; the descriptions give
+    // hours, minutes and seconds a field each.
+    if (text.find(':') != std::string::npos) {
+      std::string fields;
+      for (const char c : text) fields += c == ':' ? std::string(", ") : std::string(1, c);
+      cause += "; write hours, minutes and seconds as numbers of their own, separated by commas: '" + fields + "'";
+    }
+    fail(cause);
+  };
   std::int64_t value = 0;
   if (length > 0) {
     std::size_t i = 0;

@@ -116,7 +116,7 @@ LineOutcome read_line_description(ReadingContext& context) {
   if (read_general_region(reading) == Step::Stop) return LineOutcome::Stop;
   start_free_region(reading);
   if (read_free_region(reading) == Step::Stop) return LineOutcome::Stop;
-  reading.sections.finish(reading.last_line());
+  reading.sections.finish(reading.last_line(), reading.model.InputField);
 
   reading.close_and_delete();
   gradient_tail(reading);

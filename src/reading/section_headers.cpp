@@ -194,7 +194,9 @@ void SectionWatch::close_foreign(int last_unread_line) {
   foreign_.reset();
 }
 
-void SectionWatch::finish(int last_line) {
+void SectionWatch::finish(int last_line, const std::string& last_field) {
+  // An end marker is no line that goes unread.
+  if (look_as_header(side_, last_field)) --last_line;
   if (runs_on_) {
     const int unread = last_line - runs_on_->where.line;
     warn("'" + runs_on_->field + "' is not a section header, so the general section runs on to the end of the file " +

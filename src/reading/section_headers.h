@@ -46,8 +46,9 @@ class SectionWatch {
   void free_field(const std::string& field, const SourcePlace& where);
   // The field given to free_field last began an entry the reader knows.
   void entry_read();
-  // The end of the file: `last_line` is its last line.
-  void finish(int last_line);
+  // The end of the file: `last_line` is its last line and `last_field` the
+  // field that ended it, which the readers never examine ("[fine]").
+  void finish(int last_line, const std::string& last_field);
 
  private:
   struct Pending {

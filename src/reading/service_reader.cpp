@@ -133,7 +133,7 @@ EntryOutcome read_all_entries(ServiceReading& r, SectionWatch& sections) {
     const EntryOutcome outcome = read_entries(r, *field, sections, entries);
     if (outcome != EntryOutcome::Next) return outcome;
   }
-  sections.finish(r.fields.last_line());
+  sections.finish(r.fields.last_line(), r.model().InputField);
   if (entries == 0) {
     record_warning(r.model(),
                    "nothing the reader knows was found after '[generale]': no train, no station, no signal; "

@@ -77,6 +77,10 @@ struct Mistake {
   int column;
   const char* said;  // a fragment of the message
   bool error;        // a recorded error (else a warning)
+  // compile's exit status, without and with --Werror, when not 1 for an
+  // error and 0 (1 with --Werror) for a warning.
+  int status = -1;
+  int werror_status = -1;
 };
 
 std::function<std::string(std::string)> replace(std::string from, std::string to) {
@@ -119,7 +123,7 @@ const std::vector<Mistake>& mistakes() {
       {"'[generale]' misspelt in the line description", In::Line, replace("[generale]", "[general]"), "[general]", 1,
        "error 102: no [generale] section before the end of the line description ('[general]' is not written "
        "'[generale]')",
-       true},
+       true, kExitFailure, kExitFailure},
       // Files that are no descriptions.
       {"the driver's notes given as the service description", In::Service,
        [](const std::string&) { return embedded().notes; }, "", 1,
@@ -129,8 +133,9 @@ const std::vector<Mistake>& mistakes() {
        [](const std::string&) { return embedded().notes; }, "", 1,
        "error 102: no [generale] section before the end of the line description (no line of the file is "
        "'[generale]'; is it a line description?)",
-       true},
-      {"an empty line description", In::Line, whole(""), "", 1, "(the file is empty)", true},
+       true, kExitFailure, kExitFailure},
+      {"an empty line description", In::Line, whole(""), "", 1, "(the file is empty)", true, kExitFailure,
+       kExitFailure},
       {"the line description given as the service description", In::Service,
        [](const std::string&) { return embedded().line; }, "[generale]", 1,
        "nothing the reader knows was found after '[generale]'", false},
@@ -155,7 +160,7 @@ const std::vector<Mistake>& mistakes() {
       // Comments.
       {"a comment that holds a keyword", In::Line,
        replace("curvas1,  1000,  1000", "; curva pericolosa\r\ncurvas1,  1000,  1000"), "; curva", 1,
-       "this comment holds the word 'curva', so it is read as an entry", false},
+       "this comment holds the word 'curva', so it is read as an entry", false, kExitRecordedError, kExitRecordedError},
       // Order and times.
       {"a station out of order", In::Service,
        [](std::string s) {
@@ -168,7 +173,9 @@ const std::vector<Mistake>& mistakes() {
        },
        "stazione,    4500,", 14, "error 22", true},
       {"a time like 7:5", In::Service, replace("14,13, 0, ORSEA", "7:5, 0, ORSEA"), "7:5", 0,
-       "error 25: a field cannot be read (not a number: '7:5')", true},
+       "error 25: the description could not be read (not a number: '7:5'; write hours, minutes and seconds as "
+       "numbers of their own, separated by commas: '7, 5')",
+       true},
       {"a misspelt keyword", In::Line, replace("pendenza,  4500", "pendnza,  4500"), "pendnza", 1,
        "'pendnza' is no keyword and is passed over; did you mean 'pendenza'?", false},
       // Taken in the readers' stride: nothing is lost, nothing is said.
@@ -259,8 +266,8 @@ TEST_P(AuthorMistakes, CompileTheLanguageServerAndCheckSayTheSameAtTheMistake) {
   const auto at = plain.messages.find(heading);
   const auto end = plain.messages.find('\n', at);
   EXPECT_NE(plain.messages.substr(at, end - at).find(said), std::string::npos) << said << "\n" << plain.messages;
-  EXPECT_EQ(plain.status, m.error ? kExitRecordedError : kExitOk) << plain.messages;
-  EXPECT_EQ(strict.status, kExitRecordedError) << strict.messages;
+  EXPECT_EQ(plain.status, m.status >= 0 ? m.status : m.error ? kExitRecordedError : kExitOk) << plain.messages;
+  EXPECT_EQ(strict.status, m.werror_status >= 0 ? m.werror_status : kExitRecordedError) << strict.messages;
 
   // The language server, on the texts as an editor opened as Windows-1252 sends them.
   Session s;
@@ -290,9 +297,11 @@ TEST_P(AuthorMistakes, CompileTheLanguageServerAndCheckSayTheSameAtTheMistake) {
   c.jobs = 1;
   std::ostringstream out, err;
   const int status = run_check(c, out, err);
-  EXPECT_EQ(status, m.error ? kExitRecordedError : kExitOk) << out.str();
+  const bool fails = m.error || (m.status > 0);
+  EXPECT_EQ(status, fails ? kExitRecordedError : kExitOk) << out.str();
   bool reported = false;
-  for (const json& scenario : json::parse(out.str())["scenarios"]) {
+  const json report = json::parse(out.str());
+  for (const json& scenario : report["scenarios"]) {
     for (const json& d : scenario["diagnostics"]) {
       if (d.value("line", 0) == line && d.value("column", 0) == column &&
           d.value("severity", "") == (m.error ? "error" : "warning") &&

@@ -21,7 +21,7 @@ using testing::read_file;
 using testing::TempDir;
 using testing::write_file;
 
-struct Run {
+struct CompileRun {
   int status = 0;
   std::string messages;
   fs::path out;
@@ -40,7 +40,7 @@ class EncodingOption : public ::testing::Test {
     service = docs.files.at("ORSEA_MONTELBA_RX17-.txt");
     service.replace(service.find("ORSEA\r\n"), 5, "Citt\xE0");
   }
-  Run compile(const std::string& line_bytes, const std::string& service_bytes, const std::string& encoding) {
+  CompileRun compile(const std::string& line_bytes, const std::string& service_bytes, const std::string& encoding) {
     const fs::path in = dir.path() / ("in" + std::to_string(runs));
     const fs::path out = dir.path() / ("out" + std::to_string(runs++));
     fs::create_directories(in);
@@ -52,7 +52,7 @@ class EncodingOption : public ::testing::Test {
     o.output_directory = out.string();
     o.encoding = encoding;
     std::ostringstream err;
-    Run r;
+    CompileRun r;
     r.status = run_compile(o, err);
     r.messages = err.str();
     r.out = out;
@@ -64,17 +64,17 @@ class EncodingOption : public ::testing::Test {
 };
 
 TEST_F(EncodingOption, UtfEightDescriptionsCompileToTheSameBytesAsTheirWindows1252Twins) {
-  const Run plain = compile(line, service, "cp1252");
+  const CompileRun plain = compile(line, service, "cp1252");
   ASSERT_EQ(plain.status, kExitOk) << plain.messages;
   const std::string utf8_service = "\xEF\xBB\xBF" + cp1252_to_utf8(service);
-  const Run converted = compile(cp1252_to_utf8(line), utf8_service, "utf-8");
+  const CompileRun converted = compile(cp1252_to_utf8(line), utf8_service, "utf-8");
   ASSERT_EQ(converted.status, kExitOk) << converted.messages;
   EXPECT_EQ(converted.messages, "");
   for (const char* name : {"ORSEA_MONTELBA_linea.dat", "ORSEA_MONTELBA_RX17.sim", "ORSEA_MONTELBA_RX17.dat"}) {
     EXPECT_EQ(read_file(converted.out / name), read_file(plain.out / name)) << name;
   }
   // Read as they are, the same UTF-8 bytes are warned about, at the letter.
-  const Run as_is = compile(line, cp1252_to_utf8(service), "cp1252");
+  const CompileRun as_is = compile(line, cp1252_to_utf8(service), "cp1252");
   EXPECT_EQ(as_is.status, kExitOk);
   EXPECT_NE(as_is.messages.find(
                 ":19:77: warning: this line was saved as UTF-8: 'Citt\xC3\xA0' reads as 'Citt\xC3\x83\xC2\xA0'"),
@@ -85,14 +85,14 @@ TEST_F(EncodingOption, UtfEightDescriptionsCompileToTheSameBytesAsTheirWindows12
 TEST_F(EncodingOption, ALetterWindows1252CannotHoldIsRefusedBeforeAnythingIsWritten) {
   std::string utf8_service = cp1252_to_utf8(service);
   utf8_service.replace(utf8_service.find("Citt"), 4, "Pe\xC4\x8D");
-  const Run r = compile(cp1252_to_utf8(line), utf8_service, "utf-8");
+  const CompileRun r = compile(cp1252_to_utf8(line), utf8_service, "utf-8");
   EXPECT_EQ(r.status, kExitFailure);
   EXPECT_NE(r.messages.find("service.txt:19:75: error: '\xC4\x8D' (U+010D) has no place in Windows-1252"),
             std::string::npos)
       << r.messages;
   EXPECT_FALSE(fs::exists(r.out));
   // A Windows-1252 file named as UTF-8 is refused the same way.
-  const Run wrong = compile(line, service, "utf-8");
+  const CompileRun wrong = compile(line, service, "utf-8");
   EXPECT_EQ(wrong.status, kExitFailure);
   EXPECT_NE(wrong.messages.find("service.txt:19:77:"), std::string::npos) << wrong.messages;
   EXPECT_NE(wrong.messages.find("compile it without --encoding utf-8"), std::string::npos) << wrong.messages;

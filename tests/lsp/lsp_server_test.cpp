@@ -237,7 +237,8 @@ std::vector<std::string> lsp_messages(const std::string& line, const std::string
   std::vector<std::string> out;
   for (const auto* list : {&a.line, &a.service}) {
     for (const EditorFinding& f : *list) {
-      const bool placed = f.line > 0 || f.column > 0 || f.code == 15;
+      // 15 and 102 may stand on the first line, at its first column.
+      const bool placed = f.line > 0 || f.column > 0 || f.code == 15 || f.code == 102;
       out.push_back(placed ? std::string(list == &a.line ? "L" : "S") + ":" + std::to_string(f.line + 1) + ":" +
                                  std::to_string(f.column + 1) + ": " + f.message
                            : "-: " + f.message);
@@ -435,11 +436,14 @@ TEST(LspServerFeatures, AServiceDescriptionAloneIsCheckedAloneAndSaysSoOnce) {
   int told = 0;
   for (const json& m : s.sent) told += m.value("method", "") == "window/showMessage";
   EXPECT_EQ(told, 1);
-  EXPECT_EQ(s.diagnostics_of(uri).size(), 1u);
+  // The misspelt keyword, and that nothing else was found.
+  EXPECT_EQ(s.diagnostics_of(uri).size(), 2u);
   s.notify("textDocument/didChange", {{"textDocument", {{"uri", uri}, {"version", 2}}},
                                       {"contentChanges", json::array({{{"text", "[fine]\r\n"}}})}});
   for (const json& m : s.sent) EXPECT_NE(m.value("method", ""), "window/showMessage");
-  EXPECT_TRUE(s.diagnostics_of(uri).empty());
+  const json left = s.diagnostics_of(uri);
+  ASSERT_EQ(left.size(), 1u);
+  EXPECT_NE(left[0]["message"].get<std::string>().find("no '[generale]' line"), std::string::npos);
 
   // With the line description beside it, errors of the pair land in the file they belong to.
   Session p;

@@ -79,7 +79,7 @@ TEST(SectionWatch, AGeneralSectionThatRunsOnToTheEndSaysHowManyLinesItCost) {
   ASSERT_EQ(seen.size(), 1u);
   EXPECT_EQ(seen[0].first, 3);
   EXPECT_EQ(seen[0].second,
-            "'[curve' is not a section header, so the general section runs on to the end of the file and the 3 lines "
+            "'[curve' is not a section header, so the general section runs on to the end of the file and the 2 lines "
             "after it are not read; did you mean '[curve]'?");
 }
 
