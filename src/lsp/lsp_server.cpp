@@ -24,6 +24,7 @@
 #include "platform/directory_files.h"
 #include "platform/file_system.h"
 #include "platform/utf8_paths.h"
+#include "reading/encoding_watch.h"
 #include "reading/plan.h"
 
 namespace sb {
@@ -43,6 +44,9 @@ constexpr int kServerNotInitialized = -32002;
 constexpr int kMaxNesting = 64;
 
 constexpr const char* kOpenedAsUtf8 = "this file was opened as UTF-8; reopen with Windows-1252";
+constexpr const char* kSavedAsUtf8 =
+    "this file is saved as UTF-8, and compile reads each letter beyond plain ASCII as two or three others; save it "
+    "with the Windows-1252 encoding, or compile with --encoding utf-8";
 constexpr const char* kReopenCommand = "scenario-builder.reopenWithWindows1252";
 struct TooDeep {};
 
@@ -244,7 +248,10 @@ void LspServer::notification(const std::string& method, const json& params) {
   // A description changed on disk: the open ones are read again, with the
   // partner each takes from beside it.
   if (method == "workspace/didChangeWatchedFiles") {
-    for (const auto& [uri, doc] : documents_) pending_.insert(uri);
+    for (auto& [uri, doc] : documents_) {
+      note_saved_encoding(doc);
+      pending_.insert(uri);
+    }
   }
 }
 
@@ -340,8 +347,23 @@ void LspServer::did_open(const json& params) {
     documents_.erase(old);
   }
   Document& placed = documents_[d.uri] = std::move(d);
+  note_saved_encoding(placed);
   index(placed);
   pending_.insert(placed.uri);
+}
+
+// The editor holds the file's very bytes, and they are UTF-8 beyond ASCII.
+void LspServer::note_saved_encoding(Document& d) {
+  d.saved_as_utf8.reset();
+  if (d.kind == DescriptionKind::Unknown) return;
+  const auto bytes = read_file_(d.path);
+  if (!bytes) return;
+  std::string_view disk = *bytes;
+  const bool mark = disk.substr(0, 3) == "\xEF\xBB\xBF";
+  if (mark) disk.remove_prefix(3);
+  if (disk != d.text) return;
+  const auto at = first_utf8_sequence(disk);
+  if (at || mark) d.saved_as_utf8 = at.value_or(0);
 }
 
 void LspServer::did_change(const json& params) {
@@ -553,6 +575,22 @@ void LspServer::publish(Document& doc) {
     params += ",\"range\":" +
               range_text(static_cast<std::int64_t>(n), character, static_cast<std::int64_t>(n), character + 1) +
               ",\"severity\":1,\"source\":\"scenario-builder\"}";
+    first = false;
+  }
+  if (doc.saved_as_utf8 && *doc.saved_as_utf8 <= doc.text.size()) {
+    const std::size_t at = *doc.saved_as_utf8;
+    const auto starts = line_starts(doc.text);
+    const std::size_t n =
+        static_cast<std::size_t>(std::upper_bound(starts.begin(), starts.end(), at) - starts.begin()) - 1;
+    const std::string_view l = line_at(doc.text, starts, n);
+    const int character =
+        character_in_units(l, character_index(l, static_cast<int>(at - starts[n]), PositionUnits::Utf8), units_);
+    if (!first) params += ',';
+    params += "{\"code\":\"saved-as-utf8\",\"message\":";
+    append_json_string(params, kSavedAsUtf8);
+    params += ",\"range\":" +
+              range_text(static_cast<std::int64_t>(n), character, static_cast<std::int64_t>(n), character + 1) +
+              ",\"severity\":2,\"source\":\"scenario-builder\"}";
     first = false;
   }
   if (doc.analysis) {

@@ -7,6 +7,7 @@
 #include <list>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -55,6 +56,10 @@ class LspServer {
     std::shared_ptr<const Analysis> analysis;
     std::string cp1252;
     bool told_alone = false;
+    // Where the first letter beyond ASCII stands when the file is saved as
+    // UTF-8 and the editor shows it as such: `compile` would read it as
+    // two or three letters.
+    std::optional<std::size_t> saved_as_utf8;
     // Where partners find it: its directory and route; empty when it names none.
     std::string route_key;
     // Its place among the documents whose model is kept; end() when released.
@@ -77,6 +82,7 @@ class LspServer {
 
   const std::string& initialize(const nlohmann::json& params);
   void did_open(const nlohmann::json& params);
+  void note_saved_encoding(Document& d);
   void did_change(const nlohmann::json& params);
   void did_close(const nlohmann::json& params);
   nlohmann::json hover(const nlohmann::json& params);

@@ -3,9 +3,11 @@
 // an editor's session it refuses or points out.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "documents/cp1252.h"
 #include "lsp_session.h"
 
 namespace sb {
@@ -295,6 +297,33 @@ TEST(LspServerFeatures, AFileOpenedAsUtf8IsToldToBeReopenedAsWindows1252) {
   ASSERT_EQ(actions.size(), 1u);
   EXPECT_EQ(actions[0]["command"]["command"], "scenario-builder.reopenWithWindows1252");
   EXPECT_EQ(actions[0]["command"]["arguments"][0], kServiceUri);
+}
+
+// The editor shows a file saved as UTF-8 rightly, but compile would not read
+// it so: the first letter beyond ASCII is marked while the editor holds the
+// file's very bytes, and not once the file on disk is Windows-1252.
+TEST(LspServerFeatures, AFileSavedAsUtf8IsMarkedAtItsFirstLetterBeyondAscii) {
+  const std::string text = "[generale]\r\n[stazioni]\r\n-- CAPOLUOGO \xC3\x80\r\n[fine]\r\n";
+  for (const char* disk : {"", "\xEF\xBB\xBF", "cp1252"}) {
+    SCOPED_TRACE(disk);
+    Session s;
+    const std::string path = kServiceUri.substr(std::string("file://").size());
+    s.disk[path] = disk == std::string("cp1252") ? utf8_to_cp1252(text) : disk + text;
+    s.start();
+    s.notify("textDocument/didOpen", {{"textDocument", {{"uri", kServiceUri}, {"version", 1}, {"text", text}}}});
+    const json d = s.diagnostics_of(kServiceUri);
+    const auto marked =
+        std::find_if(d.begin(), d.end(), [](const json& f) { return f.value("code", "") == "saved-as-utf8"; });
+    if (disk == std::string("cp1252")) {
+      EXPECT_EQ(marked, d.end()) << d.dump(1);
+      continue;
+    }
+    ASSERT_NE(marked, d.end()) << d.dump(1);
+    EXPECT_EQ((*marked)["severity"], 2);
+    EXPECT_EQ((*marked)["range"]["start"]["line"], 2);
+    EXPECT_EQ((*marked)["range"]["start"]["character"], 13);
+    EXPECT_NE((*marked)["message"].get<std::string>().find("--encoding utf-8"), std::string::npos);
+  }
 }
 
 TEST(LspDiagnostics, AStationWhoseTimeCannotBeKeptIsMarkedAtItsTimeNamingTheEarliest) {

@@ -476,7 +476,10 @@ TEST(LspServerFeatures, ALineDescriptionTakesTheOneServiceDescriptionOfItsRouteB
     s.notify("textDocument/didOpen",
              {{"textDocument",
                {{"uri", "file:///d/R_linea.txt"}, {"text", "[generale]\r\nlunghezza percorso, 10000\r\n[fine]\r\n"}}}});
-    EXPECT_EQ(s.read, two ? std::vector<std::string>{} : std::vector<std::string>{"/d/R_T-.txt"});
+    // The document's own file is read to learn how it is saved.
+    const std::vector<std::string> read =
+        two ? std::vector<std::string>{"/d/R_linea.txt"} : std::vector<std::string>{"/d/R_linea.txt", "/d/R_T-.txt"};
+    EXPECT_EQ(s.read, read);
     EXPECT_TRUE(s.diagnostics_of("file:///d/R_linea.txt").empty());
   }
 }
