@@ -90,6 +90,9 @@ std::optional<HeaderLook> look_as_header(DescriptionSide side, std::string_view 
   if (text.empty() || text.size() > 40) return std::nullopt;
   const bool opens = text.front() == '[';
   const bool closes = text.back() == ']';
+  // Every field of an entry comes by here: most are ruled out before any copy.
+  constexpr std::size_t kLongestName = 13;  // "rallentamenti"
+  if (!opens && !closes && text.size() > kLongestName) return std::nullopt;
   std::string_view inner = text.substr(opens ? 1 : 0, text.size() - (opens ? 1 : 0) - (closes ? 1 : 0));
   const std::string name = ascii_lower(trimmed(inner));
   const bool own = side == DescriptionSide::Line ? holds(kLineHeaders, name) : holds(kServiceHeaders, name);
