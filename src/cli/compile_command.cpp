@@ -39,7 +39,7 @@ CompileOutcome compile_descriptions(const CompileOptions& options, std::ostream&
   if (options.encoding == "utf-8") {
     // A letter the simulator's text cannot hold is refused before anything is written.
     if (const auto refused = inputs.convert_from_utf8()) {
-      err << *refused << "\nscenario-builder: nothing was compiled\n";
+      err << *refused << "\nscenario-builder: nothing was written\n";
       return outcome;
     }
   }
