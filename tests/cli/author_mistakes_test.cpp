@@ -303,9 +303,11 @@ TEST_P(AuthorMistakes, CompileTheLanguageServerAndCheckSayTheSameAtTheMistake) {
   const json report = json::parse(out.str());
   for (const json& scenario : report["scenarios"]) {
     for (const json& d : scenario["diagnostics"]) {
+      // check gives a recorded error's number apart from its message.
+      const int code = d.value("code", 0);
+      const std::string message = (code != 0 ? "error " + std::to_string(code) + ": " : "") + d.value("message", "");
       if (d.value("line", 0) == line && d.value("column", 0) == column &&
-          d.value("severity", "") == (m.error ? "error" : "warning") &&
-          d.value("message", "").find(said) != std::string::npos) {
+          d.value("severity", "") == (m.error ? "error" : "warning") && message.find(said) != std::string::npos) {
         reported = true;
       }
     }
