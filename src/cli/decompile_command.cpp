@@ -76,8 +76,7 @@ int run_decompile(const DecompileOptions& options, std::ostream& out, std::ostre
     const std::vector<OutputFile> outputs{{line_description_name(route), d.line},
                                           {service_description_name(route, train), d.service}};
     const std::vector<OutputState> states = compare_outputs(target, outputs);
-    if (!options.force && !report_changed_files(target, outputs, states, kCommand,
-                                                "move them away, or give --force to replace them", err)) {
+    if (!options.force && !report_changed_files(target, outputs, states, kCommand, true, err)) {
       return kExitFailure;
     }
     write_outputs(target, outputs, states);

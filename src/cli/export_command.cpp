@@ -23,8 +23,7 @@ int run_export(const std::string& directory, bool force, std::ostream& out, std:
     const std::vector<OutputFile> documents = embedded_documents();
     DirectoryLock lock(directory, native_platform().path_separator());
     const std::vector<OutputState> states = compare_outputs(files, documents);
-    if (!force && !report_changed_files(files, documents, states, kCommand,
-                                        "move them away, or give --force to replace them", err)) {
+    if (!force && !report_changed_files(files, documents, states, kCommand, true, err)) {
       return kExitFailure;
     }
     write_outputs(files, documents, states);

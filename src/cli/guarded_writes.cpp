@@ -19,17 +19,21 @@ std::vector<OutputState> compare_outputs(FileDoor& files, const std::vector<Outp
 }
 
 bool report_changed_files(const FileDoor& files, const std::vector<OutputFile>& outputs,
-                          const std::vector<OutputState>& states, const std::string& command, const std::string& advice,
+                          const std::vector<OutputState>& states, const std::string& command, bool forcible,
                           std::ostream& err) {
   std::size_t changed = 0;
   for (std::size_t i = 0; i < outputs.size(); ++i) {
     if (states[i] != OutputState::Differs) continue;
     ++changed;
-    err << command << files.path_of(outputs[i].name) << ": holds other content than would be written (edited?)\n";
+    err << command << files.path_of(outputs[i].name)
+        << ": holds other content than would be written (edited since?); it is kept\n";
   }
   if (changed == 0) return true;
-  err << command << "nothing written: " << (changed == 1 ? "this file is" : "these files are") << " kept; " << advice
-      << '\n';
+  const char* it = changed == 1 ? "it" : "them";
+  err << command << "nothing written; move " << (changed == 1 ? "that file" : "those files")
+      << " away or write into another folder";
+  if (forcible) err << ", or give --force to replace " << it;
+  err << '\n';
   return false;
 }
 

@@ -23,9 +23,10 @@ enum class OutputState { New, Unchanged, Differs };
 std::vector<OutputState> compare_outputs(FileDoor& files, const std::vector<OutputFile>& outputs);
 
 // The files whose content would change: each named on `err` after
-// `command`, with what to do. True when there are none.
+// `command` ("scenario-builder export: "), then what to do: move them away
+// and, when `forcible`, give --force. True when there are none.
 bool report_changed_files(const FileDoor& files, const std::vector<OutputFile>& outputs,
-                          const std::vector<OutputState>& states, const std::string& command, const std::string& advice,
+                          const std::vector<OutputState>& states, const std::string& command, bool forcible,
                           std::ostream& err);
 
 // Writes the files that are new or differ, as one set.

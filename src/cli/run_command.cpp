@@ -42,8 +42,8 @@ int run_embedded(const std::string& directory, std::ostream& err) {
   try {
     DirectoryFiles files(directory, native_platform().path_separator());
     const std::vector<OutputFile> documents = embedded_documents();
-    if (!report_changed_files(files, documents, compare_outputs(files, documents), "scenario-builder run: ",
-                              "the run would replace them and delete the descriptions; move them away first", err)) {
+    if (!report_changed_files(files, documents, compare_outputs(files, documents), "scenario-builder run: ", false,
+                              err)) {
       return kExitFailure;
     }
   } catch (const FileError& e) {
