@@ -16,6 +16,7 @@
 #include "cli/plot_command.h"
 #include "cli/run_command.h"
 #include "cli/run_sequence.h"
+#include "cli/usage_help.h"
 #include "cli/view_command.h"
 #include "cli/watch_command.h"
 #include "lsp/lsp_server.h"
@@ -29,6 +30,16 @@
 #endif
 
 namespace sb {
+
+namespace {
+
+constexpr const char* kRouteHelp =
+    "Route identifier (default: from the file names ROUTE_linea.txt and ROUTE_TRAIN-.txt, else ORSEA_MONTELBA)";
+constexpr const char* kScenarioPaths =
+    "A directory or any of the three compiled files, or LINE SERVICE descriptions (compiled in memory)";
+constexpr const char* kTrainHelp = "Train identifier (default: from the file name ROUTE_TRAIN-.txt, else RX17)";
+
+}  // namespace
 
 int run_cli(int argc, char** argv) {
   // Without arguments the program is what it always was: the start-up run.
@@ -68,8 +79,8 @@ int run_cli(int argc, char** argv) {
   cmp->add_option("LINE", compile.line_path, "Line description")->required();
   cmp->add_option("SERVICE", compile.service_path, "Service description")->required();
   cmp->add_option("-o,--output", compile.output_directory, "Directory for the compiled files (default: .)");
-  cmp->add_option("--route", compile.route_name, "Route identifier (default: ORSEA_MONTELBA)");
-  cmp->add_option("--train", compile.train_code, "Train identifier (default: RX17)");
+  cmp->add_option("--route", compile.route_name, kRouteHelp)->check(not_empty());
+  cmp->add_option("--train", compile.train_code, kTrainHelp)->check(not_empty());
   bool no_profile = false;
   cmp->add_flag("--no-profile", no_profile, "Do not build the plan nor write the profile file");
   cmp->add_flag("--Werror", compile.warnings_are_errors, "Treat warnings as errors");
@@ -80,21 +91,21 @@ int run_cli(int argc, char** argv) {
   std::vector<std::string> inspect_paths;
   bool inspect_json = false;
   auto* ins = app.add_subcommand("inspect", "Print a compiled scenario for a person and check it (exit 1 when faulty)");
-  ins->add_option("PATH", inspect_paths, "A directory or any of the three compiled files")->required();
+  ins->add_option("PATH", inspect_paths, kScenarioPaths)->required();
   ins->add_flag("--json", inspect_json, "Print one JSON document");
 
   std::vector<std::string> plot_paths;
   std::string plot_output;
   auto* plt =
       app.add_subcommand("plot", "Draw a compiled scenario as one SVG: the plan and the profiles along the track");
-  plt->add_option("PATH", plot_paths, "A directory or any of the three compiled files")->required();
+  plt->add_option("PATH", plot_paths, kScenarioPaths)->required();
   plt->add_option("-o,--output", plot_output, "The SVG file to write")->required();
 
   std::vector<std::string> view_paths;
   std::string view_output;
   auto* vw =
       app.add_subcommand("view", "Write one self-contained HTML page: a zoomable map of the plan over the profiles");
-  vw->add_option("PATH", view_paths, "A directory or any of the three compiled files")->required();
+  vw->add_option("PATH", view_paths, kScenarioPaths)->required();
   vw->add_option("-o,--output", view_output, "The HTML file to write")->required();
 
   DecompileOptions decompile;
@@ -102,8 +113,10 @@ int run_cli(int argc, char** argv) {
       "decompile", "Write the descriptions that compile to the given compiled files (exit 1 when they cannot)");
   dec->add_option("PATH", decompile.paths, "A directory or any of the three compiled files")->required();
   dec->add_option("-o,--output", decompile.output_directory, "Directory for the two descriptions")->required();
-  dec->add_option("--route", decompile.route_name, "Route identifier for the file names (default: the stored one)");
-  dec->add_option("--train", decompile.train_code, "Train identifier for the file names (default: the stored one)");
+  dec->add_option("--route", decompile.route_name, "Route identifier for the file names (default: the stored one)")
+      ->check(not_empty());
+  dec->add_option("--train", decompile.train_code, "Train identifier for the file names (default: the stored one)")
+      ->check(not_empty());
   dec->add_flag("--force", decompile.force, "Replace descriptions whose content differs (edited ones)");
 
   std::string diff_a, diff_b;
@@ -124,7 +137,7 @@ int run_cli(int argc, char** argv) {
   drv->add_option("--stop", drive.stops, "Station number where the train stops (repeat; replaces the default)");
   drv->add_flag("--no-stops", drive.no_stops, "The train stops only at the last station");
   drv->add_option("--dwell", drive.dwell_s, "Seconds at each stop (default 60, or the train file's)")
-      ->check(CLI::Range(0.0, 86400.0));
+      ->check(within(0, 86400, "s"));
 
   CheckOptions check;
   auto* chk = app.add_subcommand(
@@ -133,7 +146,7 @@ int run_cli(int argc, char** argv) {
   chk->add_option("--format", check.format, "text, json, sarif, github or junit (default: text)")
       ->check(CLI::IsMember({"text", "json", "sarif", "github", "junit"}));
   chk->add_option("--jobs,-j", check.jobs, "Scenarios checked at once (default: one per hardware thread)")
-      ->check(CLI::Range(1u, 1024u));
+      ->check(within(1, 1024));
   chk->add_option("--train", check.train_file, "Train file (JSON) for the timetable check");
   chk->add_flag("--notes", check.notes, "Also note where the train cannot keep the limit");
   chk->add_flag("--Werror", check.warnings_are_errors, "Treat warnings as errors");
@@ -145,8 +158,8 @@ int run_cli(int argc, char** argv) {
   wat->add_option("LINE", watch.compile.line_path, "Line description")->required();
   wat->add_option("SERVICE", watch.compile.service_path, "Service description")->required();
   wat->add_option("-o,--output", watch.compile.output_directory, "Directory for the compiled files (default: .)");
-  wat->add_option("--route", watch.compile.route_name, "Route identifier (default: ORSEA_MONTELBA)");
-  wat->add_option("--train", watch.compile.train_code, "Train identifier (default: RX17)");
+  wat->add_option("--route", watch.compile.route_name, kRouteHelp)->check(not_empty());
+  wat->add_option("--train", watch.compile.train_code, kTrainHelp)->check(not_empty());
   wat->add_flag("--no-profile", watch_no_profile, "Do not build the plan nor write the profile file");
   wat->add_flag("--Werror", watch.compile.warnings_are_errors, "Treat warnings as errors");
   wat->add_flag("-q,--quiet", watch.compile.quiet, "Do not print warnings");
@@ -155,7 +168,7 @@ int run_cli(int argc, char** argv) {
   wat->add_option("--serve", watch.serve, "Serve the live page on [ADDRESS:]PORT (address 127.0.0.1 unless given)");
   int quiet_ms = static_cast<int>(watch.quiet.count());
   // Not in the help: the tests lengthen the quiet period that closes a burst of saves.
-  wat->add_option("--quiet-ms", quiet_ms)->check(CLI::Range(1, 60000))->group("");
+  wat->add_option("--quiet-ms", quiet_ms)->check(within(1, 60000, "ms"))->group("");
   ImportOsmOptions import_osm;
   std::int64_t import_relation = 0, import_from = 0, import_to = 0;
   auto* imp = app.add_subcommand(
@@ -171,8 +184,9 @@ int run_cli(int argc, char** argv) {
   imp_relation->excludes(imp_from)->excludes(imp_to);
   imp->add_option("-o,--output", import_osm.output_directory, "Directory for the descriptions and the report")
       ->required();
-  imp->add_option("--route", import_osm.route_name, "Route identifier (default: OSM_ and the relation or the nodes)");
-  imp->add_option("--train", import_osm.train_code, "Train identifier (default: RX17)");
+  imp->add_option("--route", import_osm.route_name, "Route identifier (default: OSM_ and the relation or the nodes)")
+      ->check(not_empty());
+  imp->add_option("--train", import_osm.train_code, "Train identifier (default: RX17)")->check(not_empty());
   imp->add_option("--dem", import_osm.dem_files, "SRTM elevation tiles (.hgt) for the gradients");
   auto* lsp = app.add_subcommand(
       "lsp", "Serve the line and service descriptions to an editor (Language Server Protocol on stdin/stdout)");
@@ -183,15 +197,14 @@ int run_cli(int argc, char** argv) {
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
-    const int status = app.exit(e);
-    return status == 0 ? kExitOk : kExitFailure;
+    return report_parse_error(app, e, std::vector<std::string>(argv + 1, argv + argc), std::cerr);
   }
 
   if (exp->parsed()) return run_export(export_dir, export_force, std::cout, std::cerr);
   if (run->parsed()) return run_embedded(run_dir, std::cerr);
   if (cmp->parsed()) {
     compile.profile = !no_profile;
-    return run_compile(compile, std::cerr);
+    return run_compile(compile, std::cout, std::cerr);
   }
   if (ins->parsed()) return run_inspect(inspect_paths, inspect_json, std::cout, std::cerr);
   if (plt->parsed()) return run_plot(plot_paths, plot_output, std::cerr);

@@ -2,6 +2,7 @@
 // own, and the compiled files written.
 #pragma once
 
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -14,8 +15,10 @@ struct CompileOptions {
   std::string line_path;
   std::string service_path;
   std::string output_directory = ".";
-  std::string route_name = "ORSEA_MONTELBA";
-  std::string train_code = "RX17";
+  // Given with --route and --train; else from the file names (see
+  // model/scenario_naming.h).
+  std::optional<std::string> route_name;
+  std::optional<std::string> train_code;
   bool profile = true;
   bool warnings_are_errors = false;
   bool quiet = false;
@@ -32,6 +35,10 @@ struct CompileOutcome {
   int errors = 0;
   int warnings = 0;
   bool files_written = false;  // the compiled files were replaced by this compile
+  // The identifiers the compiled files are named for (UTF-8); empty when the
+  // compile stopped before naming them.
+  std::string route_name;
+  std::string train_code;
   std::vector<ReportedDiagnostic> diagnostics;
 };
 
@@ -41,6 +48,7 @@ struct CompileOutcome {
 // `keep_diagnostics`.
 CompileOutcome compile_descriptions(const CompileOptions& options, std::ostream& err, bool keep_diagnostics = false);
 
-int run_compile(const CompileOptions& options, std::ostream& err);
+// `compile`: says on `out` which files it wrote and where, unless quiet.
+int run_compile(const CompileOptions& options, std::ostream& out, std::ostream& err);
 
 }  // namespace sb

@@ -4,8 +4,8 @@
 #include <sstream>
 
 #include "cli/author_inputs.h"
+#include "cli/description_pair.h"
 #include "compile/track_completion.h"
-#include "lsp/lsp_analysis.h"
 #include "lsp/lsp_text.h"
 #include "model/file_names.h"
 #include "platform/utf8_paths.h"
@@ -22,12 +22,16 @@ PairInMemory compile_pair_in_memory(const std::string& line_path, const std::str
       return out;
     }
   }
-  const ScenarioNames from_line = scenario_names(line_path, DescriptionKind::Line);
-  const ScenarioNames from_service = scenario_names(service_path, DescriptionKind::Service);
+  const TakenPair pair = take_description_pair(line_path, service_path, std::nullopt, std::nullopt);
+  if (!pair.naming) {
+    out.failure = pair.refusal;
+    out.refused = true;
+    return out;
+  }
+  out.naming = *pair.naming;
   auto model = std::make_shared<ScenarioModel>();
-  const std::string route = !from_service.route.empty() ? from_service.route : from_line.route;
-  model->RouteName = route.empty() ? "ORSEA_MONTELBA" : to_cp1252_lenient(route);
-  model->TrainCode = from_service.train.empty() ? "RX17" : to_cp1252_lenient(from_service.train);
+  model->RouteName = to_cp1252_lenient(out.naming.route);
+  model->TrainCode = to_cp1252_lenient(out.naming.train);
   AuthorInputs inputs(line_description_name(model->RouteName), line_path,
                       service_description_name(model->RouteName, model->TrainCode), service_path);
   std::ostringstream printed;

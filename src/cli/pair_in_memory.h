@@ -9,6 +9,7 @@
 
 #include "cli/diagnostic_printer.h"
 #include "model/scenario_model.h"
+#include "model/scenario_naming.h"
 
 namespace sb {
 
@@ -18,14 +19,17 @@ struct PairInMemory {
   // Why there is no usable model (unreadable file, no track, fatal error);
   // empty when there is one.
   std::string failure;
+  // The files cannot be a pair (the same file twice, swapped): `failure` says why.
+  bool refused = false;
+  // How the scenario was named, with what the author should be told.
+  ScenarioNaming naming;
   std::vector<ReportedDiagnostic> diagnostics;
   std::string printed;  // the diagnostics as `compile` prints them
   int errors = 0;
   int warnings = 0;
 };
 
-// Identifiers from the file names (ROUTE_linea.txt, ROUTE_TRAIN-.txt), else
-// the embedded scenario's.
+// Named by the naming rule (model/scenario_naming.h) from the file names.
 PairInMemory compile_pair_in_memory(const std::string& line_path, const std::string& service_path);
 
 }  // namespace sb

@@ -1,4 +1,5 @@
 #include "cli/watch_command.h"
+#include "model/counted_noun.h"
 
 #include <algorithm>
 #include <chrono>
@@ -12,6 +13,7 @@
 #include "author/live_view.h"
 #include "author/view_page.h"
 #include "cli/compiled_route.h"
+#include "cli/description_pair.h"
 #include "cli/exit_status.h"
 #include "cli/page_drive.h"
 #include "documents/cp1252.h"
@@ -42,8 +44,6 @@ std::string clock_time() {
   return text;
 }
 
-std::string plural(int n, const char* what) { return std::to_string(n) + " " + what + (n == 1 ? "" : "s"); }
-
 // The first description that is not there, if any.
 std::optional<std::string> missing_input(const CompileOptions& o) {
   for (const std::string* p : {&o.line_path, &o.service_path}) {
@@ -54,14 +54,15 @@ std::optional<std::string> missing_input(const CompileOptions& o) {
 
 nlohmann::json outcome_json(const CompileOutcome& o, const std::string& time, long long ms, const std::string& printed,
                             std::uint64_t generation, std::uint64_t view, std::uint64_t plan) {
+  // The printer's texts are UTF-8 already.
   nlohmann::json diagnostics = nlohmann::json::array();
   for (const auto& d : o.diagnostics) {
     diagnostics.push_back({{"severity", d.is_error ? "error" : "warning"},
                            {"file", d.where.file},
                            {"line", d.where.line},
                            {"column", d.where.column},
-                           {"text", cp1252_to_utf8(d.text)},
-                           {"quoted", cp1252_to_utf8(d.quoted_line)}});
+                           {"text", d.text},
+                           {"quoted", d.quoted_line}});
   }
   return {{"generation", generation},
           {"time", time},
@@ -74,7 +75,7 @@ nlohmann::json outcome_json(const CompileOutcome& o, const std::string& time, lo
           {"plan", plan},
           {"files_written", o.files_written},
           {"diagnostics", diagnostics},
-          {"printed", cp1252_to_utf8(printed)}};
+          {"printed", printed}};
 }
 
 class Watch {
@@ -82,6 +83,14 @@ class Watch {
   Watch(const WatchOptions& options, std::ostream& out, std::ostream& err) : options_(options), out_(out), err_(err) {}
 
   int run() {
+    // A pair given the wrong way round is refused at once, not on every save.
+    const TakenPair pair = take_description_pair(options_.compile.line_path, options_.compile.service_path,
+                                                 options_.compile.route_name, options_.compile.train_code);
+    if (!pair.naming && path_kind(options_.compile.line_path) != PathKind::missing &&
+        path_kind(options_.compile.service_path) != PathKind::missing) {
+      err_ << "scenario-builder watch: " << pair.refusal << '\n';
+      return kExitFailure;
+    }
     install_stop_handlers();
     std::unique_ptr<FileWatcher> watcher;
     try {
@@ -157,8 +166,8 @@ class Watch {
     const CompileOutcome o = compile_descriptions(options_.compile, printed, server_ != nullptr);
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
     const std::string time = clock_time();
-    out_ << time << " error code " << o.error_code << ", " << plural(o.errors, "error") << ", "
-         << plural(o.warnings, "warning") << ", " << ms << " ms"
+    out_ << time << " error code " << o.error_code << ", " << counted_noun(o.errors, "error") << ", "
+         << counted_noun(o.warnings, "warning") << ", " << ms << " ms"
          << (o.files_written ? "" : ", no compiled files written") << '\n'
          << printed.str() << std::flush;
     if (server_) publish(o, time, ms, printed.str());
@@ -168,7 +177,7 @@ class Watch {
   // any other keeps the last good one on the map under its diagnostics.
   void publish(const CompileOutcome& o, const std::string& time, long long ms, const std::string& printed) {
     std::optional<LiveScenario> scenario;
-    if (o.files_written && o.error_code == 0 && o.errors == 0) scenario = view_of_compiled_files();
+    if (o.files_written && o.error_code == 0 && o.errors == 0) scenario = view_of_compiled_files(o);
     if (scenario) {
       view_generation_ = scenario->view;
       plan_generation_ = scenario->plan;
@@ -189,14 +198,15 @@ class Watch {
     server_->publish(json.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace), nullptr);
   }
 
-  std::optional<LiveScenario> view_of_compiled_files() {
+  // Of the files `o` wrote, under the names it gave them.
+  std::optional<LiveScenario> view_of_compiled_files(const CompileOutcome& o) {
     const CompileOptions& c = options_.compile;
     const char separator = native_platform().path_separator();
     try {
       DirectoryFiles files(c.output_directory, separator);
-      const CompiledNames names{c.profile ? profile_file_name(c.route_name) : std::string(),
-                                header_file_name(c.route_name, c.train_code),
-                                track_file_name(c.route_name, c.train_code)};
+      const CompiledNames names{c.profile ? profile_file_name(o.route_name) : std::string(),
+                                header_file_name(o.route_name, o.train_code),
+                                track_file_name(o.route_name, o.train_code)};
       {
         DirectoryLock lock(c.output_directory, separator);
         read_whole_into(files, names.header, bytes_.header);
@@ -206,7 +216,7 @@ class Watch {
         else
           read_whole_into(files, names.profile, bytes_.profile);
       }
-      const std::string title = cp1252_to_utf8(c.route_name) + " / " + cp1252_to_utf8(c.train_code);
+      const std::string title = o.route_name + " / " + o.train_code;
       const auto frame = live_view_.show(names, bytes_, title);
       if (!frame) return std::nullopt;
       LiveScenario s;

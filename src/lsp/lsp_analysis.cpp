@@ -21,15 +21,6 @@ namespace sb {
 
 namespace {
 
-bool ends_with(std::string_view s, std::string_view tail) {
-  return s.size() >= tail.size() && s.substr(s.size() - tail.size()) == tail;
-}
-
-std::string_view base_name(std::string_view path) {
-  const auto slash = path.find_last_of("/\\");
-  return slash == std::string_view::npos ? path : path.substr(slash + 1);
-}
-
 struct Recorded {
   std::string file;
   SourcePlace where;
@@ -182,35 +173,6 @@ void read_service_only(ScenarioModel& model, MemoryFiles& inputs) {
 
 }  // namespace
 
-DescriptionKind description_kind(std::string_view file_name, std::string_view text) {
-  const std::string_view name = base_name(file_name);
-  if (ends_with(name, "_linea.txt")) return DescriptionKind::Line;
-  if (ends_with(name, "-.txt")) return DescriptionKind::Service;
-  for (std::string_view s : {"[stazioni]", "[vel_limite]", "[aderenze]", "[segnali]"}) {
-    if (text.find(s) != std::string_view::npos) return DescriptionKind::Service;
-  }
-  for (std::string_view s : {"[curve]", "[pendenze]", "[montagne]", "[indicazioni]", "lunghezza percorso"}) {
-    if (text.find(s) != std::string_view::npos) return DescriptionKind::Line;
-  }
-  return DescriptionKind::Unknown;
-}
-
-ScenarioNames scenario_names(std::string_view file_name, DescriptionKind kind) {
-  const std::string_view name = base_name(file_name);
-  ScenarioNames n;
-  if (kind == DescriptionKind::Line && ends_with(name, "_linea.txt")) {
-    n.route = std::string(name.substr(0, name.size() - 10));
-  } else if (kind == DescriptionKind::Service && ends_with(name, "-.txt")) {
-    const std::string_view stem = name.substr(0, name.size() - 5);
-    const auto us = stem.rfind('_');
-    if (us != std::string_view::npos && us > 0) {
-      n.route = std::string(stem.substr(0, us));
-      n.train = std::string(stem.substr(us + 1));
-    }
-  }
-  return n;
-}
-
 int field_length(std::string_view line, int column) {
   if (column < 0 || static_cast<std::size_t>(column) >= line.size()) return 1;
   std::size_t end = line.find(',', static_cast<std::size_t>(column));
@@ -221,8 +183,8 @@ int field_length(std::string_view line, int column) {
 
 Analysis analyse(const std::string* line_text, const std::string* service_text, const ScenarioNames& names) {
   std::shared_ptr<ScenarioModel> model = new_model();
-  model->RouteName = names.route.empty() ? "ORSEA_MONTELBA" : to_cp1252_lenient(names.route);
-  model->TrainCode = names.train.empty() ? "RX17" : to_cp1252_lenient(names.train);
+  model->RouteName = names.route.empty() ? kEmbeddedRoute : to_cp1252_lenient(names.route);
+  model->TrainCode = names.train.empty() ? kEmbeddedTrain : to_cp1252_lenient(names.train);
   const std::string line_name = line_description_name(model->RouteName);
   const std::string service_name = service_description_name(model->RouteName, model->TrainCode);
   MemoryFiles inputs;

@@ -10,22 +10,9 @@
 #include <vector>
 
 #include "model/scenario_model.h"
+#include "model/scenario_naming.h"
 
 namespace sb {
-
-enum class DescriptionKind { Line, Service, Unknown };
-
-// By the file name (NAME_linea.txt, NAME_TRAIN-.txt), else by the sections
-// the text holds.
-DescriptionKind description_kind(std::string_view file_name, std::string_view text);
-
-// The route and train identifiers a file name carries (empty when it carries
-// none): ROUTE_linea.txt, ROUTE_TRAIN-.txt.
-struct ScenarioNames {
-  std::string route;
-  std::string train;
-};
-ScenarioNames scenario_names(std::string_view file_name, DescriptionKind kind);
 
 struct EditorFinding {
   int line = 0;    // 0-based; the description's first line when the reader gave no place

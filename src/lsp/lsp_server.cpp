@@ -452,7 +452,7 @@ const std::vector<std::string>& LspServer::services_on_disk(const std::string& d
   auto [listing, fresh] = listed_.try_emplace(directory);
   if (fresh && list_directory_) {
     for (const std::string& name : list_directory_(directory)) {
-      if (description_kind(name, {}) != DescriptionKind::Service) continue;
+      if (kind_by_name(name) != DescriptionKind::Service) continue;
       const std::string r = scenario_names(name, DescriptionKind::Service).route;
       if (!r.empty()) listing->second[r].push_back(name);
     }

@@ -59,7 +59,8 @@ int compile(const fs::path& descriptions, const fs::path& to) {
   o.service_path = (descriptions / kService).string();
   o.output_directory = to.string();
   o.quiet = true;
-  return run_compile(o, err);
+  std::ostringstream wrote;
+  return run_compile(o, wrote, err);
 }
 
 class StartUpRun : public ::testing::Test {

@@ -41,7 +41,8 @@ class Diagnostics : public ::testing::Test {
     options.quiet = quiet;
     std::ostringstream err;
     Compiled c;
-    c.status = run_compile(options, err);
+    std::ostringstream wrote;
+    c.status = run_compile(options, wrote, err);
     c.messages = err.str();
     c.track = read_file(out / "ORSEA_MONTELBA_RX17.dat");
     return c;

@@ -207,7 +207,8 @@ std::vector<std::string> compile_messages(const std::string& line, const std::st
   options.service_path = (dir.path() / "ORSEA_MONTELBA_RX17-.txt").string();
   options.output_directory = (dir.path() / "out").string();
   std::ostringstream err;
-  run_compile(options, err);
+  std::ostringstream wrote;
+  run_compile(options, wrote, err);
   std::vector<std::string> out;
   std::istringstream lines(err.str());
   for (std::string l; std::getline(lines, l);) {
