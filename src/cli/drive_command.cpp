@@ -5,6 +5,8 @@
 
 #include "cli/compiled_input.h"
 #include "cli/compiled_route.h"
+#include "cli/described_scenario.h"
+#include "cli/description_pair.h"
 #include "cli/exit_status.h"
 #include "cli/pair_in_memory.h"
 #include "cli/whole_file.h"
@@ -15,10 +17,6 @@
 namespace sb {
 
 namespace {
-
-bool is_description(const std::string& path) {
-  return path.size() > 4 && path.compare(path.size() - 4, 4, ".txt") == 0;
-}
 
 // Seconds at each stop: up to a day. A range check alone lets "nan" through.
 constexpr double kLongestDwell = 86400.0;
@@ -70,12 +68,14 @@ int run_drive(const DriveCommandOptions& options, std::ostream& out, std::ostrea
   std::string title;
   RouteProfile route;
   try {
-    if (options.paths.size() == 2 && is_description(options.paths[0]) && is_description(options.paths[1])) {
+    if (names_descriptions(options.paths)) {
       const PairInMemory pair = compile_pair_in_memory(options.paths[0], options.paths[1]);
       if (!pair.model) {
         err << pair.printed << "scenario-builder drive: " << pair.failure << '\n';
         return kExitFailure;
       }
+      print_naming_notes(pair.naming, "scenario-builder drive: ", err);
+      if (pair.naming.mismatch) err << "scenario-builder drive: warning: " << *pair.naming.mismatch << '\n';
       // What a description holds after an error is cut short: its run would
       // mislead (a route at 0 km/h).
       if (pair.error_code != 0) {
@@ -84,7 +84,7 @@ int run_drive(const DriveCommandOptions& options, std::ostream& out, std::ostrea
         return kExitFailure;
       }
       route = route_profile(*pair.model);
-      title = pair.model->RouteName + " / " + pair.model->TrainCode;
+      title = cp1252_to_utf8(pair.model->RouteName) + " / " + cp1252_to_utf8(pair.model->TrainCode);
     } else {
       const auto located = locate_all(options.paths);
       if (located.size() != 1) {

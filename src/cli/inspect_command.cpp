@@ -2,6 +2,7 @@
 
 #include "author/inspect_report.h"
 #include "cli/compiled_location.h"
+#include "cli/described_scenario.h"
 #include "cli/exit_status.h"
 #include "platform/directory_files.h"
 
@@ -15,6 +16,20 @@ int run_inspect(const std::vector<std::string>& paths, bool json, std::ostream& 
     return kExitFailure;
   }
   try {
+    if (names_descriptions(paths)) {
+      const auto described = compile_described(paths, "scenario-builder inspect: ", err);
+      if (!described) return kExitFailure;
+      MemoryFiles files = described->files;
+      const CompiledScenario s = read_compiled(files, described->where.names);
+      if (json) {
+        out << inspection_json(described->where, s)
+                   .dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace)
+            << '\n';
+      } else {
+        print_inspection(described->where, s, out);
+      }
+      return s.valid() ? kExitOk : kExitRecordedError;
+    }
     const auto located = locate_all(paths);
     bool all_valid = true;
     nlohmann::ordered_json documents = nlohmann::ordered_json::array();

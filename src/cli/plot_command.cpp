@@ -1,9 +1,11 @@
 #include "cli/plot_command.h"
+#include "model/counted_noun.h"
 
 #include <filesystem>
 
 #include "author/svg_plot.h"
 #include "cli/compiled_location.h"
+#include "cli/described_scenario.h"
 #include "cli/exit_status.h"
 #include "platform/directory_files.h"
 #include "platform/directory_lock.h"
@@ -19,13 +21,21 @@ int run_plot(const std::vector<std::string>& paths, const std::string& svg_path,
   }
   const char separator = static_cast<char>(std::filesystem::path::preferred_separator);
   try {
-    const auto located = locate_all(paths);
-    if (located.size() != 1) {
-      err << "scenario-builder plot: the paths name " << located.size() << " scenarios; one picture shows one\n";
-      return kExitFailure;
+    CompiledScenario s;
+    if (names_descriptions(paths)) {
+      const auto described = compile_described(paths, "scenario-builder plot: ", err);
+      if (!described) return kExitFailure;
+      MemoryFiles files = described->files;
+      s = read_compiled(files, described->where.names);
+    } else {
+      const auto located = locate_all(paths);
+      if (located.size() != 1) {
+        err << "scenario-builder plot: the paths name " << located.size() << " scenarios; one picture shows one\n";
+        return kExitFailure;
+      }
+      DirectoryFiles files(located[0].directory, separator);
+      s = read_compiled(files, located[0].names);
     }
-    DirectoryFiles files(located[0].directory, separator);
-    const CompiledScenario s = read_compiled(files, located[0].names);
     if (!s.header || !s.track) {
       err << "scenario-builder plot: a picture needs both the header file and the track file\n";
       return kExitFailure;
@@ -38,8 +48,9 @@ int run_plot(const std::vector<std::string>& paths, const std::string& svg_path,
     DirectoryLock lock(dir, separator);
     target.replace(path_utf8(out.filename()), [&](OutputSink& sink) { sink.write_at(0, svg.data(), svg.size()); });
     if (!s.valid()) {
-      err << "scenario-builder plot: drawn, but the files hold " << s.findings.size()
-          << " faults (scenario-builder inspect lists them)\n";
+      err << "scenario-builder plot: drawn, but the files hold "
+          << counted_noun(static_cast<long long>(s.findings.size()), "fault")
+          << " (scenario-builder inspect lists them)\n";
       return kExitRecordedError;
     }
     return kExitOk;

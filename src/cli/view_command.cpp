@@ -1,4 +1,5 @@
 #include "cli/view_command.h"
+#include "model/counted_noun.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -6,6 +7,7 @@
 #include "author/view_page.h"
 #include "cli/compiled_location.h"
 #include "cli/compiled_route.h"
+#include "cli/described_scenario.h"
 #include "cli/exit_status.h"
 #include "cli/page_drive.h"
 #include "decode/header_values.h"
@@ -14,6 +16,7 @@
 #include "platform/directory_lock.h"
 #include "platform/output_directory.h"
 #include "platform/utf8_paths.h"
+#include "railway/route_profile.h"
 
 namespace sb {
 
@@ -50,18 +53,28 @@ int run_view(const std::vector<std::string>& paths, const std::string& html_path
   }
   const char separator = static_cast<char>(std::filesystem::path::preferred_separator);
   try {
-    const auto located = locate_all(paths);
-    if (located.size() != 1) {
-      err << "scenario-builder view: the paths name " << located.size() << " scenarios; one page shows one\n";
-      return kExitFailure;
+    std::string page;
+    CompiledScenario s;
+    if (names_descriptions(paths)) {
+      const auto described = compile_described(paths, "scenario-builder view: ", err);
+      if (!described) return kExitFailure;
+      MemoryFiles files = described->files;
+      s = read_compiled(files, described->where.names);
+      page = view_page(s, page_title(described->where, s), page_drive_json(route_profile(*described->model)));
+    } else {
+      const auto located = locate_all(paths);
+      if (located.size() != 1) {
+        err << "scenario-builder view: the paths name " << located.size() << " scenarios; one page shows one\n";
+        return kExitFailure;
+      }
+      DirectoryFiles files(located[0].directory, separator);
+      s = read_compiled(files, located[0].names);
+      if (!s.track) {
+        err << "scenario-builder view: a page needs at least the track file\n";
+        return kExitFailure;
+      }
+      page = view_page(s, page_title(located[0], s), simulated_run(located[0]));
     }
-    DirectoryFiles files(located[0].directory, separator);
-    const CompiledScenario s = read_compiled(files, located[0].names);
-    if (!s.track) {
-      err << "scenario-builder view: a page needs at least the track file\n";
-      return kExitFailure;
-    }
-    const std::string page = view_page(s, page_title(located[0], s), simulated_run(located[0]));
     const std::filesystem::path out = utf8_path(html_path);
     const std::string dir = out.parent_path().empty() ? std::string(".") : path_utf8(out.parent_path());
     ensure_output_directory(dir);
