@@ -1,4 +1,5 @@
 #include "author/inspect_report.h"
+#include "model/counted_noun.h"
 
 #include "author/scenario_json.h"
 
@@ -136,7 +137,8 @@ void print_inspection(const LocatedScenario& where, const CompiledScenario& s, s
   for (const std::string& note : s.notes) out << "\nnote: " << note << '\n';
   out << '\n';
   for (const Finding& f : s.findings) out << f.file << ": offset " << f.offset << ": " << f.message << '\n';
-  out << (s.valid() ? "valid\n" : "NOT valid: " + std::to_string(s.findings.size()) + " findings\n");
+  out << (s.valid() ? "valid\n"
+                    : "NOT valid: " + counted_noun(static_cast<long long>(s.findings.size()), "finding") + "\n");
 }
 
 Json inspection_json(const LocatedScenario& where, const CompiledScenario& s) {

@@ -530,6 +530,8 @@ int run_check(const CheckOptions& options, std::ostream& out, std::ostream& err)
       const auto text = read_whole_file(options.train_file);
       if (!text) throw TrainFileError("cannot be read");
       train = parse_train_file(*text);
+      for (const std::string& w : unknown_train_members(*text))
+        err << "scenario-builder check: " << options.train_file << ": warning: " << w << '\n';
     } catch (const TrainFileError& e) {
       err << "scenario-builder check: " << options.train_file << ": " << e.what() << '\n';
       return kExitFailure;

@@ -1,4 +1,5 @@
 #include "cli/compiled_input.h"
+#include "model/counted_noun.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -110,7 +111,8 @@ LoadedScenario load_scenario_streamed(const std::vector<std::string>& paths) {
 
 void print_findings(const CompiledScenario& s, std::ostream& out) {
   for (const Finding& f : s.findings) out << f.file << ": offset " << f.offset << ": " << f.message << '\n';
-  out << (s.valid() ? "valid\n" : "NOT valid: " + std::to_string(s.findings.size()) + " findings\n");
+  out << (s.valid() ? "valid\n"
+                    : "NOT valid: " + counted_noun(static_cast<long long>(s.findings.size()), "finding") + "\n");
 }
 
 }  // namespace sb

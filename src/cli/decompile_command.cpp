@@ -7,6 +7,7 @@
 #include "cli/compiled_input.h"
 #include "cli/exit_status.h"
 #include "cli/guarded_writes.h"
+#include "cli/shown_path.h"
 #include "documents/cp1252.h"
 #include "model/file_names.h"
 #include "platform/directory_files.h"
@@ -81,7 +82,8 @@ int run_decompile(const DecompileOptions& options, std::ostream& out, std::ostre
     }
     write_outputs(target, outputs, states);
     if (all_new(states)) {
-      out << "wrote " << target.path_of(outputs[0].name) << " and " << target.path_of(outputs[1].name) << '\n';
+      out << "wrote " << shown_file(options.output_directory, separator, outputs[0].name) << " and "
+          << shown_file(options.output_directory, separator, outputs[1].name) << '\n';
     } else {
       print_outcomes(target, outputs, states, out);
     }

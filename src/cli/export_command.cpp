@@ -4,6 +4,7 @@
 #include "cli/embedded_documents.h"
 #include "cli/exit_status.h"
 #include "cli/guarded_writes.h"
+#include "cli/shown_path.h"
 #include "platform/directory_files.h"
 #include "platform/directory_lock.h"
 #include "platform/platform.h"
@@ -28,7 +29,9 @@ int run_export(const std::string& directory, bool force, std::ostream& out, std:
     }
     write_outputs(files, documents, states);
     if (all_new(states)) {
-      out << "wrote " << files.path_of(documents[0].name) << " and " << files.path_of(documents[1].name)
+      const char separator = native_platform().path_separator();
+      out << "wrote " << shown_file(directory, separator, documents[0].name) << " and "
+          << shown_file(directory, separator, documents[1].name)
           << " (and the driver's notes, slowdown order and timetable card)\n";
     } else {
       print_outcomes(files, documents, states, out);

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "cli/exit_status.h"
+#include "cli/shown_path.h"
 #include "model/file_names.h"
 #include "platform/directory_files.h"
 #include "platform/directory_lock.h"
@@ -64,16 +65,16 @@ int run_import_osm(const ImportOsmOptions& options, std::ostream& out, std::ostr
     ensure_output_directory(options.output_directory);
     DirectoryFiles target(options.output_directory, separator);
     DirectoryLock lock(options.output_directory, separator);
+    const auto shown = [&](const std::string& name) { return shown_file(options.output_directory, separator, name); };
     const std::string line_name = line_description_name(route);
     const std::string service_name = service_description_name(route, options.train_code);
     const std::string report_name = route + "_import.txt";
     write_file(target, line_name, r.texts.line);
     write_file(target, service_name, r.texts.service);
     write_file(target, report_name, r.report);
-    out << r.report << "\nwrote " << target.path_of(line_name) << ", " << target.path_of(service_name) << " and "
-        << target.path_of(report_name) << "\ncompile them with: scenario-builder compile " << target.path_of(line_name)
-        << " " << target.path_of(service_name) << " --route " << route << " --train " << options.train_code
-        << " -o DIR\n";
+    out << r.report << "\nwrote " << shown(line_name) << ", " << shown(service_name) << " and " << shown(report_name)
+        << "\ncompile them with: scenario-builder compile " << shown(line_name) << " " << shown(service_name)
+        << " --route " << route << " --train " << options.train_code << " -o DIR\n";
     if (r.fidelity.error_code != 0) {
       err << kCommand << "the written descriptions end their compile with error code " << r.fidelity.error_code << "\n";
       return kExitRecordedError;

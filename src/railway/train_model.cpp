@@ -4,6 +4,8 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 
+#include "model/nearest_word.h"
+
 namespace sb {
 
 namespace {
@@ -146,6 +148,40 @@ TrainModel parse_train_file(const std::string& text) {
     t.stops = std::move(stops);
   }
   return t;
+}
+
+std::vector<std::string> unknown_train_members(const std::string& text) {
+  static const std::vector<std::string> kMembers = {"name",
+                                                    "cars",
+                                                    "traction_mass_t",
+                                                    "car_mass_t",
+                                                    "adhesive_mass_t",
+                                                    "traction_length_m",
+                                                    "car_length_m",
+                                                    "max_speed_kmh",
+                                                    "tractive_effort",
+                                                    "resistance",
+                                                    "rotating_mass_factor",
+                                                    "brake_fraction",
+                                                    "dwell_s",
+                                                    "braked_mass_percent",
+                                                    "stops"};
+  static const std::vector<std::string> kResistance = {"a_kn", "b_kn", "c_kn"};
+  const nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
+  std::vector<std::string> said;
+  if (!j.is_object()) return said;
+  const auto check = [&](const nlohmann::json& object, const std::vector<std::string>& known, const std::string& in) {
+    for (const auto& [key, value] : object.items()) {
+      if (std::find(known.begin(), known.end(), key) != known.end()) continue;
+      std::string s = "'" + key + "'" + in + " is no member of a train file and is ignored";
+      const std::string nearest = nearest_word(key, known);
+      if (!nearest.empty()) s += "; did you mean '" + nearest + "'?";
+      said.push_back(std::move(s));
+    }
+  };
+  check(j, kMembers, "");
+  if (j.contains("resistance") && j["resistance"].is_object()) check(j["resistance"], kResistance, " in 'resistance'");
+  return said;
 }
 
 }  // namespace sb

@@ -59,6 +59,11 @@ struct TrainModel {
 // A train file's text (JSON). Members left out keep the defaults.
 TrainModel parse_train_file(const std::string& text);
 
+// A sentence for each member of a train file's text that no train has (a
+// misspelt "car" leaves the scenario's number of cars), naming the nearest
+// member there is. Nothing for a text that is no JSON object.
+std::vector<std::string> unknown_train_members(const std::string& text);
+
 // Coefficient of adhesion on dry rail at v (m/s), before the scenario's
 // adhesion profile scales it.
 double dry_adhesion(double v);

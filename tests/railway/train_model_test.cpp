@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace sb {
 namespace {
@@ -62,6 +63,22 @@ TEST(TrainFile, AFileThatCannotBeUsedIsRefusedNamingWhy) {
 TEST(TrainModel, AdhesionFallsWithSpeedFromAThirdAtAStart) {
   EXPECT_NEAR(dry_adhesion(0), 0.161 + 7.5 / 44, 1e-12);
   EXPECT_GT(dry_adhesion(10), dry_adhesion(50));
+}
+
+TEST(TrainFile, MembersNoTrainHasAreNamedWithTheNearestOne) {
+  const struct {
+    const char* text;
+    std::vector<std::string> said;
+  } cases[] = {
+      {R"({"car": 8})", {"'car' is no member of a train file and is ignored; did you mean 'cars'?"}},
+      {R"({"cars": 8, "resistance": {"a_kN": 5, "d_kn": 1}})",
+       {"'a_kN' in 'resistance' is no member of a train file and is ignored; did you mean 'a_kn'?",
+        "'d_kn' in 'resistance' is no member of a train file and is ignored; did you mean 'a_kn'?"}},
+      {R"({"colour": "red"})", {"'colour' is no member of a train file and is ignored"}},
+      {R"({"name": "x", "cars": 8, "dwell_s": 30})", {}},
+      {"not json", {}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(unknown_train_members(c.text), c.said) << c.text;
 }
 
 }  // namespace
