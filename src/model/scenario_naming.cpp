@@ -126,10 +126,10 @@ ScenarioNaming name_scenario(std::string_view line_path, std::string_view servic
 }
 
 std::optional<std::string> pair_refusal(std::string_view line_path, std::string_view line_text,
-                                        std::string_view service_path, std::string_view service_text) {
+                                        std::string_view service_path, std::string_view service_text, bool same_file) {
   const std::string line(line_path), service(service_path);
   if (line_path == service_path) return line + " is given twice: " + kOrder;
-  if (line_text == service_text) return line + " and " + service + " hold the same text: " + kOrder;
+  if (same_file) return line + " and " + service + " are the same file: " + kOrder;
   const DescriptionKind first = description_kind(line_path, line_text);
   const DescriptionKind second = description_kind(service_path, service_text);
   using K = DescriptionKind;

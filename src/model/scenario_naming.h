@@ -48,9 +48,10 @@ ScenarioNaming name_scenario(std::string_view line_path, std::string_view servic
                              const std::optional<std::string>& route, const std::optional<std::string>& train);
 
 // Why the two files cannot be the line and the service description of one
-// scenario in this order (the same text twice, swapped, both of one kind);
-// nothing when they can. Said in words an author reads, naming the files.
+// scenario in this order (one file given twice, swapped, both of one kind);
+// nothing when they can. `same_file` says both paths name one file; the
+// texts may be the files' beginnings only. Said in words an author reads.
 std::optional<std::string> pair_refusal(std::string_view line_path, std::string_view line_text,
-                                        std::string_view service_path, std::string_view service_text);
+                                        std::string_view service_path, std::string_view service_text, bool same_file);
 
 }  // namespace sb

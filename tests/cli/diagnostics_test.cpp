@@ -37,6 +37,9 @@ class Diagnostics : public ::testing::Test {
     options.line_path = (dir.path() / "line.txt").string();
     options.service_path = (dir.path() / "service.txt").string();
     options.output_directory = out.string();
+    // Named as the files would be by the naming rule: the messages are the readers' alone.
+    options.route_name = "ORSEA_MONTELBA";
+    options.train_code = "RX17";
     options.warnings_are_errors = werror;
     options.quiet = quiet;
     std::ostringstream err;

@@ -112,6 +112,7 @@ TEST_F(CommandLine, PairsThatCannotBeALineAndAServiceAreRefusedBeforeAnythingIsW
       "line.txt like a line description (it holds \"[curve]\")";
   const std::pair<std::string, std::string> cases[] = {
       {"compile A_linea.txt A_linea.txt -o out", same},
+      {"compile A_linea.txt ./A_linea.txt -o out", "A_linea.txt and ./A_linea.txt are the same file"},
       {"compile A_R5-.txt A_linea.txt -o out", by_name},
       {"compile service.txt line.txt -o out", by_content},
       {"watch A_R5-.txt A_linea.txt -o out", by_name},

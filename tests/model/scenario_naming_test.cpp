@@ -87,33 +87,38 @@ TEST(ScenarioNaming, PairsThatCannotBeALineAndAServiceAreRefusedInWords) {
     const char* line_text;
     const char* service;
     const char* service_text;
+    bool same_file;
     const char* said;  // empty: accepted
   } cases[] = {
-      {"A_linea.txt", kLineText, "A_R5-.txt", kServiceText, ""},
-      {"line.txt", kLineText, "service.txt", kServiceText, ""},
+      {"A_linea.txt", kLineText, "A_R5-.txt", kServiceText, false, ""},
+      {"line.txt", kLineText, "service.txt", kServiceText, false, ""},
       // Neither kind can be told: the readers will say what is wrong.
-      {"a.txt", "[generale]\r\n", "b.txt", "[generale]\r\nx\r\n", ""},
-      {"A_linea.txt", kLineText, "A_linea.txt", kLineText,
+      {"a.txt", "[generale]\r\n", "b.txt", "[generale]\r\n", false, ""},
+      // The name decides over the text.
+      {"A_linea.txt", kServiceText, "A_R5-.txt", kLineText, false, ""},
+      {"A_linea.txt", kLineText, "A_linea.txt", kLineText, true,
        "A_linea.txt is given twice: give the line description (ROUTE_linea.txt) first, then the service description "
        "(ROUTE_TRAIN-.txt)"},
-      {"a.txt", kLineText, "./a.txt", kLineText, "a.txt and ./a.txt hold the same text: give the line description"},
-      {"A_R5-.txt", kServiceText, "A_linea.txt", kLineText,
+      {"a.txt", "", "./a.txt", "", true, "a.txt and ./a.txt are the same file: give the line description"},
+      {"A_R5-.txt", kServiceText, "A_linea.txt", kLineText, false,
        "the two files look swapped: A_R5-.txt looks like a service description (its name ends in \"-.txt\") and "
        "A_linea.txt like a line description (its name ends in \"_linea.txt\"); give the line description"},
-      {"service.txt", kServiceText, "line.txt", kLineText,
+      {"service.txt", kServiceText, "line.txt", kLineText, false,
        "the two files look swapped: service.txt looks like a service description (it holds \"[stazioni]\") and "
        "line.txt like a line description (it holds \"[curve]\")"},
-      {"A_linea.txt", kLineText, "B_linea.txt", "x[curve]",
+      {"A_linea.txt", kLineText, "B_linea.txt", "x[curve]", false,
        "both files look like line descriptions; B_linea.txt, given as the service description, looks like a line "
        "description (its name ends in \"_linea.txt\")"},
-      {"A_R5-.txt", kServiceText, "service.txt", "[segnali]",
+      {"A_R5-.txt", kServiceText, "service.txt", "[segnali]", false,
        "both files look like service descriptions; A_R5-.txt, given as the line description, looks like a service "
        "description (its name ends in \"-.txt\")"},
-      {"x.txt", kServiceText, "y.txt", "[generale]\r\n",
+      {"x.txt", kServiceText, "y.txt", "[generale]\r\n", false,
        "x.txt, given as the line description, looks like a service description (it holds \"[stazioni]\")"},
+      {"x.txt", "[generale]\r\n", "y.txt", kLineText, false,
+       "y.txt, given as the service description, looks like a line description (it holds \"[curve]\")"},
   };
   for (const Case& c : cases) {
-    const auto said = pair_refusal(c.line, c.line_text, c.service, c.service_text);
+    const auto said = pair_refusal(c.line, c.line_text, c.service, c.service_text, c.same_file);
     if (std::string(c.said).empty()) {
       EXPECT_FALSE(said) << c.line << " + " << c.service << ": " << *said;
     } else {
