@@ -20,30 +20,37 @@ bool names_descriptions(const std::vector<std::string>& paths) {
   return paths.size() == 2 && is_description(paths[0]) && is_description(paths[1]);
 }
 
-std::optional<DescribedScenario> compile_described(const std::vector<std::string>& paths, const std::string& who,
-                                                   std::ostream& err) {
+std::shared_ptr<const ScenarioModel> compile_described_model(const std::vector<std::string>& paths,
+                                                             const std::string& who, std::ostream& err) {
   const PairInMemory pair = compile_pair_in_memory(paths[0], paths[1]);
   err << pair.printed;
   if (!pair.model) {
     err << who << pair.failure << '\n';
-    return std::nullopt;
+    return nullptr;
   }
   print_naming_notes(pair.naming, who, err);
   if (pair.naming.mismatch) err << who << "warning: " << *pair.naming.mismatch << '\n';
   if (pair.error_code != 0 || pair.errors > 0) {
-    err << who << "the descriptions do not compile (error code " << pair.error_code
-        << "); put them right, or compile them and name the compiled files\n";
-    return std::nullopt;
+    err << who << "the descriptions compile with error code " << pair.error_code
+        << ": put them right first (the places are above), or compile them anyway and name the compiled files\n";
+    return nullptr;
   }
+  return pair.model;
+}
+
+std::optional<DescribedScenario> compile_described(const std::vector<std::string>& paths, const std::string& who,
+                                                   std::ostream& err) {
+  auto model = compile_described_model(paths, who, err);
+  if (!model) return std::nullopt;
   DescribedScenario d;
   MemoryFiles written;
-  write_compiled_files(*pair.model, written);
+  write_compiled_files(*model, written);
   // The files are shown by their names on disk, which are UTF-8.
   for (auto& [name, bytes] : written.files) d.files.files.emplace(cp1252_to_utf8(name), std::move(bytes));
-  const std::string route = cp1252_to_utf8(pair.model->RouteName), train = cp1252_to_utf8(pair.model->TrainCode);
+  const std::string route = cp1252_to_utf8(model->RouteName), train = cp1252_to_utf8(model->TrainCode);
   d.where.directory = "(compiled in memory from " + paths[0] + " and " + paths[1] + ")";
   d.where.names = {profile_file_name(route), header_file_name(route, train), track_file_name(route, train)};
-  d.model = pair.model;
+  d.model = std::move(model);
   return d;
 }
 

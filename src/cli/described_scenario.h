@@ -24,7 +24,13 @@ struct DescribedScenario {
   std::shared_ptr<const ScenarioModel> model;
 };
 
-// Nothing when the pair is refused or does not compile without errors: what
+// The pair's model with its track completed; null when the pair is refused
+// or does not compile without errors: what the compile said is printed
+// after `who` ("scenario-builder drive: ").
+std::shared_ptr<const ScenarioModel> compile_described_model(const std::vector<std::string>& paths,
+                                                             const std::string& who, std::ostream& err);
+
+// The same, with the compiled files. Nothing when the pair is refused or does not compile without errors: what
 // the compile said is printed after `who` ("scenario-builder view: ").
 std::optional<DescribedScenario> compile_described(const std::vector<std::string>& paths, const std::string& who,
                                                    std::ostream& err);

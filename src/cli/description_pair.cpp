@@ -35,7 +35,8 @@ bool same_file(const std::string& a, const std::string& b) {
 }  // namespace
 
 TakenPair take_description_pair(const std::string& line_path, const std::string& service_path,
-                                const std::optional<std::string>& route, const std::optional<std::string>& train) {
+                                const std::optional<std::string>& route, const std::optional<std::string>& train,
+                                bool with_options) {
   TakenPair taken;
   const auto line_head = head_of(line_path);
   const auto service_head = head_of(service_path);
@@ -48,7 +49,7 @@ TakenPair take_description_pair(const std::string& line_path, const std::string&
     taken.refusal = std::move(*refusal);
     return taken;
   }
-  taken.naming = name_scenario(line_path, service_path, route, train);
+  taken.naming = name_scenario(line_path, service_path, route, train, with_options);
   return taken;
 }
 

@@ -18,8 +18,10 @@ struct TakenPair {
 
 // Reads both files to tell their kinds; refuses the same file twice, a
 // swapped pair and a file that cannot be read, before anything is written.
+// `with_options`: the command takes --route and --train.
 TakenPair take_description_pair(const std::string& line_path, const std::string& service_path,
-                                const std::optional<std::string>& route, const std::optional<std::string>& train);
+                                const std::optional<std::string>& route, const std::optional<std::string>& train,
+                                bool with_options = true);
 
 // The naming notes ("note: the train is named RX17, ...") after `prefix`.
 void print_naming_notes(const ScenarioNaming& naming, const std::string& prefix, std::ostream& err);

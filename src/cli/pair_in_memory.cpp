@@ -22,7 +22,7 @@ PairInMemory compile_pair_in_memory(const std::string& line_path, const std::str
       return out;
     }
   }
-  const TakenPair pair = take_description_pair(line_path, service_path, std::nullopt, std::nullopt);
+  const TakenPair pair = take_description_pair(line_path, service_path, std::nullopt, std::nullopt, false);
   if (!pair.naming) {
     out.failure = pair.refusal;
     out.refused = true;

@@ -90,7 +90,11 @@ ScenarioNames scenario_names(std::string_view file_name, DescriptionKind kind) {
 }
 
 ScenarioNaming name_scenario(std::string_view line_path, std::string_view service_path,
-                             const std::optional<std::string>& route, const std::optional<std::string>& train) {
+                             const std::optional<std::string>& route, const std::optional<std::string>& train,
+                             bool with_options) {
+  const auto or_option = [&](const char* option) {
+    return with_options ? std::string("; give ") + option + " to name it" : std::string("; rename the file to name it");
+  };
   const ScenarioNames from_line = scenario_names(line_path, DescriptionKind::Line);
   const ScenarioNames from_service = scenario_names(service_path, DescriptionKind::Service);
   const std::string line_name(base_name(line_path)), service_name(base_name(service_path));
@@ -103,15 +107,15 @@ ScenarioNaming name_scenario(std::string_view line_path, std::string_view servic
     if (!from_line.route.empty() && from_line.route != from_service.route) {
       n.mismatch = line_name + " is the line description of route " + from_line.route + " but " + service_name +
                    " runs on route " + from_service.route + "; the compiled files are named for " + from_service.route +
-                   " (rename one of the files, or give --route)";
+                   (with_options ? " (rename one of the files, or give --route)" : " (rename one of the files)");
     }
   } else if (!from_line.route.empty()) {
     n.route = from_line.route;
   } else {
     n.route = kEmbeddedRoute;
     n.notes.push_back("the route is named " + n.route + ", as in the embedded scenario: neither " + line_name +
-                      " (ROUTE_linea.txt) nor " + service_name +
-                      " (ROUTE_TRAIN-.txt) follows the naming rule; give --route to name it");
+                      " (ROUTE_linea.txt) nor " + service_name + " (ROUTE_TRAIN-.txt) follows the naming rule" +
+                      or_option("--route"));
   }
   if (train) {
     n.train = *train;
@@ -120,7 +124,7 @@ ScenarioNaming name_scenario(std::string_view line_path, std::string_view servic
   } else {
     n.train = kEmbeddedTrain;
     n.notes.push_back("the train is named " + n.train + ", as in the embedded scenario: " + service_name +
-                      " does not follow the naming rule ROUTE_TRAIN-.txt; give --train to name it");
+                      " does not follow the naming rule ROUTE_TRAIN-.txt" + or_option("--train"));
   }
   return n;
 }

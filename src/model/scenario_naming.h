@@ -44,8 +44,10 @@ struct ScenarioNaming {
   // The two file names carry different routes.
   std::optional<std::string> mismatch;
 };
+// `with_options`: the command takes --route and --train, and the notes say so.
 ScenarioNaming name_scenario(std::string_view line_path, std::string_view service_path,
-                             const std::optional<std::string>& route, const std::optional<std::string>& train);
+                             const std::optional<std::string>& route, const std::optional<std::string>& train,
+                             bool with_options = true);
 
 // Why the two files cannot be the line and the service description of one
 // scenario in this order (one file given twice, swapped, both of one kind);

@@ -162,7 +162,7 @@ TEST_F(CommandLine, WrittenPathsHaveNoDoubledSeparator) {
   EXPECT_EQ(out_text, "wrote ORSEA_MONTELBA_RX17.sim and ORSEA_MONTELBA_RX17.dat in c\n");
 }
 
-TEST_F(CommandLine, ViewPlotAndInspectTakeTheDescriptionsCompiledInMemory) {
+TEST_F(CommandLine, ViewPlotInspectAndDriveTakeTheDescriptionsCompiledInMemory) {
   descriptions("VALLEBELLA_linea.txt", "VALLEBELLA_R5-.txt");
   ASSERT_EQ(run("inspect VALLEBELLA_linea.txt VALLEBELLA_R5-.txt"), kExitOk) << err_text;
   EXPECT_NE(out_text.find("VALLEBELLA_R5.sim"), std::string::npos) << out_text;
@@ -171,17 +171,26 @@ TEST_F(CommandLine, ViewPlotAndInspectTakeTheDescriptionsCompiledInMemory) {
   EXPECT_NE(read_file(dir.path() / "p/plan.svg").find("<svg"), std::string::npos);
   ASSERT_EQ(run("view VALLEBELLA_linea.txt VALLEBELLA_R5-.txt -o p/page.html"), kExitOk) << err_text;
   EXPECT_NE(read_file(dir.path() / "p/page.html").find("VALLEBELLA / R5"), std::string::npos);
-  EXPECT_EQ(names_in(dir.path()), (std::set<std::string>{"VALLEBELLA_linea.txt", "VALLEBELLA_R5-.txt", "p"}))
+  descriptions("line.txt", "service.txt");
+  ASSERT_EQ(run("drive line.txt service.txt"), kExitOk) << err_text;
+  EXPECT_EQ(out_text.rfind("drive: ORSEA_MONTELBA / RX17", 0), 0u) << out_text;
+  EXPECT_NE(err_text.find("scenario-builder drive: note: the train is named RX17, as in the embedded scenario: "
+                          "service.txt does not follow the naming rule ROUTE_TRAIN-.txt; rename the file to name it"),
+            std::string::npos)
+      << err_text;
+  EXPECT_EQ(names_in(dir.path()),
+            (std::set<std::string>{"VALLEBELLA_linea.txt", "VALLEBELLA_R5-.txt", "line.txt", "service.txt", "p"}))
       << "nothing compiled to disk";
 
   // A pair that does not compile says why, with its places, and shows nothing.
   descriptions("BAD_linea.txt", "BAD_R5-.txt",
                "[generale]\r\nlunghezza percorso, 10000\r\n[curve]\r\npendenza, 99999, 3\r\n[fine]\r\n");
   for (const char* args : {"inspect BAD_linea.txt BAD_R5-.txt", "view BAD_linea.txt BAD_R5-.txt -o q/page.html",
-                           "plot BAD_linea.txt BAD_R5-.txt -o q/plan.svg"}) {
+                           "plot BAD_linea.txt BAD_R5-.txt -o q/plan.svg", "drive BAD_linea.txt BAD_R5-.txt"}) {
     EXPECT_EQ(run(args), kExitFailure) << args;
     EXPECT_NE(err_text.find("BAD_linea.txt:4:"), std::string::npos) << err_text;
-    EXPECT_NE(err_text.find("the descriptions do not compile"), std::string::npos) << err_text;
+    EXPECT_NE(err_text.find("the descriptions compile with error code 15: put them right first"), std::string::npos)
+        << err_text;
     EXPECT_EQ(out_text, "") << args;
     EXPECT_FALSE(fs::exists(dir.path() / "q")) << args;
   }

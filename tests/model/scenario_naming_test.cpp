@@ -57,6 +57,9 @@ TEST(ScenarioNaming, NotesSayWhichNameWasUsedAndWhy) {
   EXPECT_EQ(n.notes[1],
             "the train is named RX17, as in the embedded scenario: service.txt does not follow the naming rule "
             "ROUTE_TRAIN-.txt; give --train to name it");
+  // Commands without the options point to the file names instead.
+  const ScenarioNaming d = name_scenario("line.txt", "service.txt", std::nullopt, std::nullopt, false);
+  EXPECT_EQ(d.notes[1].substr(d.notes[1].find(';')), "; rename the file to name it");
   const ScenarioNaming m = name_scenario("A_linea.txt", "B_R5-.txt", std::nullopt, std::nullopt);
   EXPECT_EQ(*m.mismatch,
             "A_linea.txt is the line description of route A but B_R5-.txt runs on route B; the compiled files are "
