@@ -136,8 +136,8 @@ int run_cli(int argc, char** argv) {
   drv->add_flag("--csv", drive.csv, "Print the stations as CSV")->excludes(drv_json);
   drv->add_option("--stop", drive.stops, "Station number where the train stops (repeat; replaces the default)");
   drv->add_flag("--no-stops", drive.no_stops, "The train stops only at the last station");
-  drv->add_option("--dwell", drive.dwell_s, "Seconds at each stop (default 60, or the train file's)")
-      ->check(within(0, 86400, "s"));
+  // The drive command checks the value itself, "nan" included.
+  drv->add_option("--dwell", drive.dwell_s, "Seconds at each stop (default 60, or the train file's)");
 
   CheckOptions check;
   auto* chk = app.add_subcommand(

@@ -1,9 +1,12 @@
 #include "cli/described_scenario.h"
 
+#include <algorithm>
+
 #include "cli/description_pair.h"
 #include "cli/pair_in_memory.h"
 #include "compile/compiled_files.h"
 #include "documents/cp1252.h"
+#include "model/counted_noun.h"
 #include "model/file_names.h"
 
 namespace sb {
@@ -31,8 +34,8 @@ std::shared_ptr<const ScenarioModel> compile_described_model(const std::vector<s
   print_naming_notes(pair.naming, who, err);
   if (pair.naming.mismatch) err << who << "warning: " << *pair.naming.mismatch << '\n';
   if (pair.error_code != 0 || pair.errors > 0) {
-    err << who << "the descriptions compile with error code " << pair.error_code
-        << ": put them right first (the places are above), or compile them anyway and name the compiled files\n";
+    err << who << "the descriptions do not compile (" << counted_noun(std::max(pair.errors, 1), "error")
+        << "); correct them, or compile them anyway and name the compiled files\n";
     return nullptr;
   }
   return pair.model;

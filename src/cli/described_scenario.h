@@ -1,4 +1,4 @@
-// `view`, `plot`, `inspect` and `drive` take the author's two descriptions as
+// `view`, `plot` and `inspect` take the author's two descriptions as
 // well as a compiled set: the pair is compiled in memory, as `compile` would
 // write it, and read back as a compiled set would be.
 #pragma once
@@ -26,7 +26,7 @@ struct DescribedScenario {
 
 // The pair's model with its track completed; null when the pair is refused
 // or does not compile without errors: what the compile said is printed
-// after `who` ("scenario-builder drive: ").
+// after `who` ("scenario-builder view: ").
 std::shared_ptr<const ScenarioModel> compile_described_model(const std::vector<std::string>& paths,
                                                              const std::string& who, std::ostream& err);
 

@@ -60,6 +60,8 @@ int run_drive(const DriveCommandOptions& options, std::ostream& out, std::ostrea
     }
     try {
       train = parse_train_file(*text);
+      for (const std::string& w : unknown_train_members(*text))
+        err << "scenario-builder drive: " << options.train_file << ": warning: " << w << '\n';
     } catch (const TrainFileError& e) {
       err << "scenario-builder drive: " << options.train_file << ": " << e.what() << '\n';
       return kExitFailure;

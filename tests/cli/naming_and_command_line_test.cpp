@@ -139,7 +139,7 @@ TEST_F(CommandLine, SlipsAreAnsweredInSentencesWithTheNearestWord) {
       {"import-osm map.osm --relaton 3949668 -o out",
        "scenario-builder import-osm: there is no option '--relaton'; did you mean '--relation'?"},
       {"compile a.txt b.txt c.txt", "scenario-builder compile: more was given than the command takes"},
-      {"drive out --dwell 90000", "scenario-builder drive: --dwell: 90000 is out of range: give 0 to 86400 s"},
+      {"check . -j 2000", "scenario-builder check: --jobs: 2000 is out of range: give 1 to 1024"},
       {"check . --jobs 0", "scenario-builder check: --jobs: 0 is out of range: give 1 to 1024"},
       {"compile a.txt b.txt --route ''", "scenario-builder compile: --route: an empty name cannot name the files"},
       {"compile a.txt b.txt --train ''", "scenario-builder compile: --train: an empty name"},
@@ -189,8 +189,7 @@ TEST_F(CommandLine, ViewPlotInspectAndDriveTakeTheDescriptionsCompiledInMemory) 
                            "plot BAD_linea.txt BAD_R5-.txt -o q/plan.svg", "drive BAD_linea.txt BAD_R5-.txt"}) {
     EXPECT_EQ(run(args), kExitFailure) << args;
     EXPECT_NE(err_text.find("BAD_linea.txt:4:"), std::string::npos) << err_text;
-    EXPECT_NE(err_text.find("the descriptions compile with error code 15: put them right first"), std::string::npos)
-        << err_text;
+    EXPECT_NE(err_text.find("the descriptions do not compile (1 error); correct them"), std::string::npos) << err_text;
     EXPECT_EQ(out_text, "") << args;
     EXPECT_FALSE(fs::exists(dir.path() / "q")) << args;
   }
