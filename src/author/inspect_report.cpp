@@ -1,5 +1,4 @@
 #include "author/inspect_report.h"
-#include "model/counted_noun.h"
 
 #include "author/scenario_json.h"
 
@@ -11,6 +10,7 @@
 #include "decode/header_values.h"
 #include "decode/plan_summary.h"
 #include "documents/cp1252.h"
+#include "model/counted_noun.h"
 #include "model/numeric.h"
 
 namespace sb {

@@ -1,5 +1,4 @@
 #include "cli/compiled_input.h"
-#include "model/counted_noun.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -8,6 +7,7 @@
 #include <ostream>
 
 #include "decode/compiled_bytes.h"
+#include "model/counted_noun.h"
 #include "platform/directory_files.h"
 
 namespace sb {

@@ -1,5 +1,4 @@
 #include "cli/plot_command.h"
-#include "model/counted_noun.h"
 
 #include <filesystem>
 
@@ -7,6 +6,7 @@
 #include "cli/compiled_location.h"
 #include "cli/described_scenario.h"
 #include "cli/exit_status.h"
+#include "model/counted_noun.h"
 #include "platform/directory_files.h"
 #include "platform/directory_lock.h"
 #include "platform/output_directory.h"

@@ -1,5 +1,4 @@
 #include "cli/view_command.h"
-#include "model/counted_noun.h"
 
 #include <algorithm>
 #include <filesystem>

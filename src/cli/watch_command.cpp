@@ -1,5 +1,4 @@
 #include "cli/watch_command.h"
-#include "model/counted_noun.h"
 
 #include <algorithm>
 #include <chrono>
@@ -18,6 +17,7 @@
 #include "cli/page_drive.h"
 #include "documents/cp1252.h"
 #include "live/live_server.h"
+#include "model/counted_noun.h"
 #include "model/file_names.h"
 #include "platform/directory_files.h"
 #include "platform/directory_lock.h"
