@@ -230,9 +230,9 @@ Compiled compile(const TempDir& dir, bool werror) {
   o.service_path = (dir.path() / "pair" / kServiceName).string();
   o.output_directory = out.string();
   o.warnings_are_errors = werror;
-  std::ostringstream err;
+  std::ostringstream wrote, err;
   Compiled c;
-  c.status = run_compile(o, err);
+  c.status = run_compile(o, wrote, err);
   c.messages = err.str();
   return c;
 }

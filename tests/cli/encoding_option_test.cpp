@@ -51,9 +51,12 @@ class EncodingOption : public ::testing::Test {
     o.service_path = (in / "service.txt").string();
     o.output_directory = out.string();
     o.encoding = encoding;
-    std::ostringstream err;
+    // Named as the naming rule would name them: the messages are the encoding's alone.
+    o.route_name = "ORSEA_MONTELBA";
+    o.train_code = "RX17";
+    std::ostringstream wrote, err;
     CompileRun r;
-    r.status = run_compile(o, err);
+    r.status = run_compile(o, wrote, err);
     r.messages = err.str();
     r.out = out;
     return r;
