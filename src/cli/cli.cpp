@@ -188,6 +188,7 @@ int run_cli(int argc, char** argv) {
       ->check(not_empty());
   imp->add_option("--train", import_osm.train_code, "Train identifier (default: RX17)")->check(not_empty());
   imp->add_option("--dem", import_osm.dem_files, "SRTM elevation tiles (.hgt) for the gradients");
+  imp->add_flag("--force", import_osm.force, "Replace descriptions whose content differs (edited ones)");
   auto* lsp = app.add_subcommand(
       "lsp", "Serve the line and service descriptions to an editor (Language Server Protocol on stdin/stdout)");
   bool lsp_stdio = true;

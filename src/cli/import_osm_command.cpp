@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "cli/exit_status.h"
+#include "cli/guarded_writes.h"
 #include "cli/shown_path.h"
 #include "model/file_names.h"
 #include "platform/directory_files.h"
@@ -36,10 +37,6 @@ bool usable_identifier(const std::string& id) {
   return true;
 }
 
-void write_file(DirectoryFiles& files, const std::string& name, const std::string& bytes) {
-  files.replace(name, [&](OutputSink& sink) { sink.write_at(0, bytes.data(), bytes.size()); });
-}
-
 }  // namespace
 
 int run_import_osm(const ImportOsmOptions& options, std::ostream& out, std::ostream& err) {
@@ -69,12 +66,17 @@ int run_import_osm(const ImportOsmOptions& options, std::ostream& out, std::ostr
     const std::string line_name = line_description_name(route);
     const std::string service_name = service_description_name(route, options.train_code);
     const std::string report_name = route + "_import.txt";
-    write_file(target, line_name, r.texts.line);
-    write_file(target, service_name, r.texts.service);
-    write_file(target, report_name, r.report);
+    // A description imported before and edited since is not replaced
+    // without --force, as export and decompile do.
+    const std::vector<OutputFile> outputs = {
+        {line_name, r.texts.line}, {service_name, r.texts.service}, {report_name, r.report}};
+    const std::vector<OutputState> states = compare_outputs(target, outputs);
+    if (!options.force && !report_changed_files(target, outputs, states, kCommand, true, err)) return kExitFailure;
+    write_outputs(target, outputs, states);
+    // The names follow the naming rule, so compile needs no --route/--train.
     out << r.report << "\nwrote " << shown(line_name) << ", " << shown(service_name) << " and " << shown(report_name)
         << "\ncompile them with: scenario-builder compile " << shown(line_name) << " " << shown(service_name)
-        << " --route " << route << " --train " << options.train_code << " -o DIR\n";
+        << " -o DIR\n";
     if (r.fidelity.error_code != 0) {
       err << kCommand << "the written descriptions end their compile with error code " << r.fidelity.error_code << "\n";
       return kExitRecordedError;

@@ -18,6 +18,7 @@ struct ImportOsmOptions {
   std::string route_name;
   std::string train_code = "RX17";
   std::vector<std::string> dem_files;
+  bool force = false;  // replace descriptions that differ from the import (edited ones)
 };
 
 // 0 written; 1 written, but the descriptions did not compile cleanly; 2

@@ -34,6 +34,29 @@ TEST(ImportOsmCommand, WritesDescriptionsThatCompileAndView) {
   EXPECT_EQ(viewed.exit_status, 0) << viewed.err;
 }
 
+// An import run again over descriptions the author has edited keeps them,
+// unless told to replace them; an unedited one is left as it is.
+TEST(ImportOsmCommand, KeepsEditedDescriptionsUnlessForced) {
+  testing::TempDir dir;
+  const std::string out = (dir.path() / "line").string();
+  const std::vector<std::string> import = {SB_PROGRAM, "import-osm", osm_data("line.osm.pbf"), "--relation", "7000",
+                                           "-o", out, "--route", "TESTLINE", "--train", "R7"};
+  ASSERT_EQ(run_child(import).exit_status, 0);
+  EXPECT_EQ(run_child(import).exit_status, 0) << "the same import again replaces nothing";
+  const fs::path service = fs::path(out) / "TESTLINE_R7-.txt";
+  const std::string edited = testing::read_file(service) + "; my own note\r\n";
+  testing::write_file(service, edited);
+  const auto refused = run_child(import);
+  EXPECT_EQ(refused.exit_status, 2);
+  EXPECT_NE(refused.err.find(service.string() + ": holds other content"), std::string::npos) << refused.err;
+  EXPECT_NE(refused.err.find("--force"), std::string::npos) << refused.err;
+  EXPECT_EQ(testing::read_file(service), edited);
+  std::vector<std::string> forced = import;
+  forced.push_back("--force");
+  EXPECT_EQ(run_child(forced).exit_status, 0);
+  EXPECT_NE(testing::read_file(service), edited);
+}
+
 // Input that cannot give a line: a clear message, status 2, nothing written
 // (not even the output directory).
 TEST(ImportOsmCommand, RefusesBrokenInputAndWritesNothing) {
