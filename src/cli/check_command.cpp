@@ -597,7 +597,9 @@ int run_check(const CheckOptions& options, std::ostream& out, std::ostream& err)
     write_github(results, out);
   else if (options.format == "junit")
     write_junit(results, options.warnings_are_errors, out);
-  else
+  else if (!results.empty() || (found.unreadable.empty() && found.empty.empty()))
+    // Nothing checked because nothing was found: the refusal above is the
+    // whole answer, not "checked 0 scenarios".
     write_text(results, options.warnings_are_errors, out);
 
   if (!found.unreadable.empty() || !found.empty.empty()) return kExitFailure;

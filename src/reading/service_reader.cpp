@@ -80,7 +80,7 @@ void warn_nothing_read(ScenarioModel& model, const FieldReader& fields, const Se
   if (lines == 0) {
     record_warning(model, "the service description is empty: there is no train and no station to read", start);
   } else {
-    const std::string lost = lines == 1 ? "its one line is" : "none of its " + count_of_lines(lines) + " is";
+    const std::string lost = lines == 1 ? "its one line is not" : "none of its " + count_of_lines(lines) + " is";
     record_warning(model,
                    "nothing the reader knows was found: the file has no '[generale]' line, so " + lost +
                        " read; is it a service description?",

@@ -234,6 +234,7 @@ TEST(Check, PathsNameTheScenariosTheyHold) {
   const CheckRun none = check({pack.path("nothing")}, "text");
   EXPECT_EQ(none.status, kExitFailure);
   EXPECT_NE(none.err.find("nothing: holds no scenario"), std::string::npos) << none.err;
+  EXPECT_EQ(none.out.find("checked 0"), std::string::npos) << none.out;
 
   const std::string impossible = (fs::path(pack.path("impossible")) / kService).string();
   struct Case {
