@@ -104,7 +104,12 @@ void rename_over(const std::string& temporary, const std::string& path) {
   if (!rename_file(temporary, path)) throw FileError(path, "cannot be replaced: " + cause());
 }
 
-std::string DirectoryFiles::path_of(const std::string& name) const { return directory_ + separator_ + name; }
+std::string DirectoryFiles::path_of(const std::string& name) const {
+  // "out/" as typed joins "out/name", not "out//name": the path is shown in
+  // messages as well as opened.
+  const bool ends_in_separator = !directory_.empty() && (directory_.back() == '/' || directory_.back() == separator_);
+  return ends_in_separator ? directory_ + name : directory_ + separator_ + name;
+}
 
 bool DirectoryFiles::exists(const std::string& name) {
   if (waiting(name) != nullptr) return true;
@@ -225,7 +230,7 @@ void DirectoryFiles::commit_set() {
   // then puts back what it had put in place.
   sync_waiting();
   std::vector<SetEntry> entries;
-  for (const Waiting& w : waiting_) entries.push_back({w.name, w.temporary.substr(directory_.size() + 1), {}});
+  for (const Waiting& w : waiting_) entries.push_back({w.name, w.temporary.substr(path_of("").size()), {}});
   waiting_.clear();
   sb::commit_set(directory_, separator_, std::move(entries));
 }

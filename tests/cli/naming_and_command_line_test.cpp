@@ -160,6 +160,12 @@ TEST_F(CommandLine, WrittenPathsHaveNoDoubledSeparator) {
   ASSERT_EQ(run("compile li/ORSEA_MONTELBA_linea.txt li/ORSEA_MONTELBA_RX17-.txt -o c// --no-profile"), kExitOk)
       << err_text;
   EXPECT_EQ(out_text, "wrote ORSEA_MONTELBA_RX17.sim and ORSEA_MONTELBA_RX17.dat in c\n");
+  // Files said one by one (left unchanged, or refused as edited) too.
+  ASSERT_EQ(run("export li/"), kExitOk) << err_text;
+  EXPECT_NE(out_text.find("unchanged li/ORSEA_MONTELBA_linea.txt\n"), std::string::npos) << out_text;
+  write_file(dir.path() / "li" / "ORSEA_MONTELBA_linea.txt", "edited\r\n");
+  ASSERT_EQ(run("export li/"), kExitFailure);
+  EXPECT_NE(err_text.find(" li/ORSEA_MONTELBA_linea.txt: holds other content"), std::string::npos) << err_text;
 }
 
 TEST_F(CommandLine, ViewPlotInspectAndDriveTakeTheDescriptionsCompiledInMemory) {
