@@ -85,31 +85,10 @@ std::string utf8_to_cp1252(std::string_view utf8) {
   std::string out;
   out.reserve(utf8.size());
   for (std::size_t i = 0; i < utf8.size();) {
-    const auto b = static_cast<unsigned char>(utf8[i]);
-    int extra = 0;
-    char32_t cp = 0;
-    if (b < 0x80) {
-      cp = b;
-    } else if ((b & 0xE0) == 0xC0) {
-      extra = 1;
-      cp = b & 0x1F;
-    } else if ((b & 0xF0) == 0xE0) {
-      extra = 2;
-      cp = b & 0x0F;
-    } else if ((b & 0xF8) == 0xF0) {
-      extra = 3;
-      cp = b & 0x07;
-    } else {
-      throw std::invalid_argument("text is not UTF-8");
-    }
-    for (int k = 1; k <= extra; ++k) {
-      if (i + k >= utf8.size()) throw std::invalid_argument("text is not UTF-8");
-      const auto c = static_cast<unsigned char>(utf8[i + k]);
-      if ((c & 0xC0) != 0x80) throw std::invalid_argument("text is not UTF-8");
-      cp = (cp << 6) | (c & 0x3F);
-    }
+    const auto [cp, length] = decode_at(utf8, i);
+    if (length == 0) throw std::invalid_argument("text is not UTF-8");
     out.push_back(to_byte(cp));
-    i += static_cast<std::size_t>(extra) + 1;
+    i += length;
   }
   return out;
 }
