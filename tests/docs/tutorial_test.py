@@ -138,7 +138,7 @@ def main():
             else:
                 lines[end + 1:end + 1] = ["", "```text output"] + kept + ["```"]
         guide.write_text("\n".join(lines), encoding="utf-8")
-        print("README.md: %d outputs rewritten" % len(replacements))
+        print("README.md: %d output%s rewritten" % (len(replacements), "" if len(replacements) == 1 else "s"))
         return 0
     for f in failures:
         print(f, end="\n\n")
