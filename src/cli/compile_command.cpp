@@ -25,7 +25,9 @@ CompileOutcome compile_descriptions(const CompileOptions& options, std::ostream&
   CompileOutcome outcome;
   outcome.status = kExitFailure;
   for (const auto& [what, given] : {std::pair{"route", &options.route_name}, std::pair{"train", &options.train_code}}) {
-    if (*given && !check_identifier(what, **given, err)) return outcome;
+    // A name typed on the command line is judged before the files are:
+    // a usage mistake is said first.
+    if (*given && (!check_identifier(what, **given, err) || !identifier_bytes(what, **given, err))) return outcome;
   }
   if (!check_input("line description", options.line_path, err) ||
       !check_input("service description", options.service_path, err)) {

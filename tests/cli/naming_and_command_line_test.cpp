@@ -144,6 +144,8 @@ TEST_F(CommandLine, SlipsAreAnsweredInSentencesWithTheNearestWord) {
       {"compile a.txt b.txt --route ''", "scenario-builder compile: --route: an empty name cannot name the files"},
       {"compile a.txt b.txt --train ''", "scenario-builder compile: --train: an empty name"},
       {"decompile out -o back --route ''", "scenario-builder decompile: --route: an empty name"},
+      // A name typed wrongly is said before files that are not there.
+      {"compile a.txt b.txt --route 'CITT\xC3\x80_\xC5\x81'", "scenario-builder: route 'CITT\xC3\x80_\xC5\x81': "},
   };
   for (const auto& [args, said] : cases) {
     EXPECT_EQ(run(args), kExitFailure) << args;
