@@ -25,8 +25,9 @@ MAY_USE = {
     "lsp": {"platform", "railway", "author", "decode", "compile", "reading", "documents", "model"},
     "live": {"platform", "author", "decode", "compile", "reading", "documents", "model"},
     "osm_import": {"decode", "compile", "reading", "documents", "model"},
-    "cli": {"lsp", "live", "osm_import", "platform", "railway", "author", "decode", "compile", "reading", "documents",
-            "model"},
+    "gtfs_import": {"documents", "model"},
+    "cli": {"lsp", "live", "osm_import", "gtfs_import", "platform", "railway", "author", "decode", "compile",
+            "reading", "documents", "model"},
 }
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([a-z0-9_]+)/')
 

@@ -13,6 +13,8 @@ here="$(dirname "$0")"
 # `import-osm`: libosmium (header-only) with the libraries it reads map files
 # through, and GeographicLib; without them the command is left out.
 "$here/apt-install.sh" libosmium2-dev libprotozero-dev libgeographiclib-dev zlib1g-dev libbz2-dev libexpat1-dev
+# `import-gtfs`: libzip for the feed's archive, libcsv for its CSV files.
+"$here/apt-install.sh" libzip-dev libcsv-dev
 [[ "${1:-}" == "--build" ]] && exit 0
 # clang, its sanitizer runtimes and llvm (the symbolizer) serve the sanitized
 # test run and the fuzzers, clang-format the format check; rsvg-convert and

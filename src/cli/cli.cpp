@@ -11,6 +11,7 @@
 #include "cli/drive_command.h"
 #include "cli/exit_status.h"
 #include "cli/export_command.h"
+#include "cli/import_gtfs_command.h"
 #include "cli/import_osm_command.h"
 #include "cli/inspect_command.h"
 #include "cli/plot_command.h"
@@ -189,6 +190,25 @@ int run_cli(int argc, char** argv) {
   imp->add_option("--train", import_osm.train_code, "Train identifier (default: RX17)")->check(not_empty());
   imp->add_option("--dem", import_osm.dem_files, "SRTM elevation tiles (.hgt) for the gradients");
   imp->add_flag("--force", import_osm.force, "Replace descriptions whose content differs (edited ones)");
+  ImportGtfsOptions import_gtfs;
+  auto* gtf = app.add_subcommand(
+      "import-gtfs",
+      "Put a published trip's times (a GTFS feed) into the stations of a line's service description, with a train "
+      "file of its stops and dwell times");
+  gtf->add_option("FEED", import_gtfs.feed, "The feed: a .zip or a folder")->required();
+  gtf->add_option("SERVICE", import_gtfs.service_path, "The line's service description, whose stations get the times")
+      ->required();
+  gtf->add_option("--trip", import_gtfs.trip, "The trip's trip_id")->check(not_empty());
+  gtf->add_option("--route", import_gtfs.route, "The route (short name, long name or id) whose trip on --date is taken")
+      ->check(not_empty());
+  gtf->add_option("--date", import_gtfs.date, "The day the trip runs (YYYY-MM-DD), with --route");
+  gtf->add_option("--departs", import_gtfs.departs, "The trip's departure (HH:MM) when the route has several that day");
+  gtf->add_option("-o,--output", import_gtfs.output_directory,
+                  "Directory for the description, train file and report "
+                  "(default: .)");
+  gtf->add_option("--train", import_gtfs.train_code, "Train identifier (default: the service description's)")
+      ->check(not_empty());
+  gtf->add_flag("--force", import_gtfs.force, "Replace files whose content differs (edited ones)");
   auto* lsp = app.add_subcommand(
       "lsp", "Serve the line and service descriptions to an editor (Language Server Protocol on stdin/stdout)");
   bool lsp_stdio = true;
@@ -230,8 +250,9 @@ int run_cli(int argc, char** argv) {
     }
     return run_import_osm(import_osm, std::cout, std::cerr);
   }
+  if (gtf->parsed()) return run_import_gtfs(import_gtfs, std::cout, std::cerr);
   std::cerr << "scenario-builder: a command is needed (export, run, compile, inspect, plot, view, decompile, diff, "
-               "drive, check, watch, lsp, import-osm); see --help\n";
+               "drive, check, watch, lsp, import-osm, import-gtfs); see --help\n";
   return kExitFailure;
 }
 

@@ -133,7 +133,11 @@ int run_drive(const DriveCommandOptions& options, std::ostream& out, std::ostrea
   }
   drive_options.dwell_s = options.dwell_s;
   drive_options.keep_curve = options.json;
-  if (options.dwell_s) train.dwell_s = *options.dwell_s;
+  if (options.dwell_s) {
+    // --dwell holds at every stop, the train file's own dwell times too.
+    train.dwell_s = *options.dwell_s;
+    train.dwell_by_station_s.clear();
+  }
   const DriveResult result = drive(route, train, drive_options);
   if (options.json) {
     out << drive_json(result);

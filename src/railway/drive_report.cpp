@@ -90,7 +90,11 @@ void write_drive_text(const DriveResult& r, std::ostream& out) {
     if (s.stop) stops += (stops.empty() ? "" : ", ") + std::to_string(s.number);
   }
   out << "stops: station" << (stops.find(',') == std::string::npos ? " " : "s ") << (stops.empty() ? "none" : stops)
-      << " (from " << r.stops_from << ", the last station ends the run); dwell " << fixed(r.train.dwell_s, 0) << " s\n";
+      << " (from " << r.stops_from << ", the last station ends the run); dwell "
+      << (r.train.dwell_by_station_s.empty()
+              ? fixed(r.train.dwell_s, 0) + " s"
+              : "as the train file gives it for each stop, else " + fixed(r.train.dwell_s, 0) + " s")
+      << "\n";
   if (!r.stations.empty()) {
     out << "start: " << clock_text(r.clock_s) << " at " << cp1252_to_utf8(r.stations.front().name) << ", "
         << km_text(r.stations.front().position) << '\n';

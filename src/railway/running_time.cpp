@@ -279,7 +279,11 @@ DriveResult drive(const RouteProfile& route, const TrainModel& train, const Driv
     r.stop = std::find(stop_numbers.begin(), stop_numbers.end(), s.number) != stop_numbers.end();
     if (&s == &route.stations.back()) r.stop = true;
     if (&s == &route.stations.front()) r.stop = false;
-    r.dwell_s = r.stop && &s != &route.stations.back() ? dwell : 0.0;
+    // --dwell holds at every stop; else the train file's dwell at this
+    // station, else its dwell at any stop.
+    const auto own = train.dwell_by_station_s.find(s.number);
+    const double here = options.dwell_s || own == train.dwell_by_station_s.end() ? dwell : own->second;
+    r.dwell_s = r.stop && &s != &route.stations.back() ? here : 0.0;
     if (s.time_s) {
       // A time more than half a day before the start is on the next day.
       std::int32_t t = *s.time_s;

@@ -1,6 +1,7 @@
 #include "railway/train_model.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <nlohmann/json.hpp>
 
@@ -134,6 +135,21 @@ TrainModel parse_train_file(const std::string& text) {
   take(j, "rotating_mass_factor", t.rotating_mass_factor, 0, 1);
   take(j, "brake_fraction", t.brake_fraction, 0.05, 1);
   take(j, "dwell_s", t.dwell_s, 0, 86400);
+  if (j.contains("dwell_by_station_s")) {
+    const auto& d = j.at("dwell_by_station_s");
+    const char* shape = "train file: 'dwell_by_station_s' must map station numbers to seconds, as {\"3\": 45}";
+    if (!d.is_object()) throw TrainFileError(shape);
+    for (const auto& [key, value] : d.items()) {
+      int n = 0;
+      const auto [end, ec] = std::from_chars(key.data(), key.data() + key.size(), n);
+      if (ec != std::errc() || end != key.data() + key.size() || n < 1 || n > 80) throw TrainFileError(shape);
+      if (!value.is_number() || !std::isfinite(value.get<double>()) || value.get<double>() < 0 ||
+          value.get<double>() > 86400) {
+        throw TrainFileError("train file: 'dwell_by_station_s' holds a dwell outside 0 .. 86400 s");
+      }
+      t.dwell_by_station_s[n] = value.get<double>();
+    }
+  }
   if (j.contains("braked_mass_percent")) t.braked_mass_percent = number(j, "braked_mass_percent", 1, 400);
   if (j.contains("stops")) {
     const auto& s = j.at("stops");
@@ -164,6 +180,7 @@ std::vector<std::string> unknown_train_members(const std::string& text) {
                                                     "rotating_mass_factor",
                                                     "brake_fraction",
                                                     "dwell_s",
+                                                    "dwell_by_station_s",
                                                     "braked_mass_percent",
                                                     "stops"};
   static const std::vector<std::string> kResistance = {"a_kn", "b_kn", "c_kn"};

@@ -4,6 +4,7 @@
 // passenger train of the scenario's number of cars.
 #pragma once
 
+#include <map>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -39,6 +40,9 @@ struct TrainModel {
   double rotating_mass_factor = 0.06;  // the rotating parts add this share of the mass to inertia
   double brake_fraction = 1.0;         // share of the full service brake the driver uses
   double dwell_s = 60.0;               // at a stop, unless the stop says otherwise
+  // Seconds at the stop of a station number, instead of dwell_s (a
+  // published timetable's dwell at each stop).
+  std::map<int, double> dwell_by_station_s;
   // Station numbers (1 = the first station line) where the train stops;
   // unset: decided from the scenario.
   std::optional<std::vector<int>> stops;
