@@ -74,8 +74,9 @@ class CsvStream {
 };
 
 std::string too_large(const std::string& file, std::uint64_t bound) {
-  return file + ": larger than " + std::to_string(bound >> 20) +
-         " MB once unpacked; such an entry is refused (an archive made to fill the memory or the disk?)";
+  const std::string size = bound >= (1u << 20) ? std::to_string(bound >> 20) + " MB" : std::to_string(bound) + " bytes";
+  return file + ": larger than " + size +
+         " once unpacked; such an entry is refused (an archive made to fill the memory or the disk?)";
 }
 
 class FolderFeed : public FeedRows {
