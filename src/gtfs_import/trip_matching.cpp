@@ -125,6 +125,10 @@ Timetable timetable(const Trip& trip, const Matching& matching, const std::vecto
     }
     t.stations.push_back(st);
   }
+  if (t.stations.front().number > 1) {
+    t.notes.push_back("the trip starts at station " + std::to_string(t.stations.front().number) +
+                      "; drive starts its run at station 1, at the clock of the trip's departure");
+  }
   if (interpolated > 0) {
     t.notes.push_back(std::to_string(interpolated) + (interpolated == 1 ? " time" : " times") +
                       " interpolated by distance along the line (the feed gives none; timepoint = 0)");

@@ -269,6 +269,22 @@ TEST(RunningTime, AStopCostsItsDwellAndAStandstill) {
   EXPECT_GT(*stopping.stations[2].estimate_s, *through.stations[2].estimate_s + 90);
 }
 
+// A stop's own dwell from the train file holds there; --dwell holds
+// everywhere, over it.
+TEST(RunningTime, AStationsOwnDwellWinsOverTheTrainsButNotOverTheOption) {
+  const RouteProfile route = flat_route(30000, 120, {0, 10000, 20000, 30000});
+  TrainModel train = plain_train(400, 200, 100);
+  train.stops = std::vector<int>{2, 3};
+  train.dwell_s = 30;
+  train.dwell_by_station_s = {{3, 75}};
+  const DriveResult r = drive(route, train);
+  EXPECT_EQ(r.stations[1].dwell_s, 30);
+  EXPECT_EQ(r.stations[2].dwell_s, 75);
+  DriveOptions everywhere;
+  everywhere.dwell_s = 10;
+  EXPECT_EQ(drive(route, train, everywhere).stations[2].dwell_s, 10);
+}
+
 TEST(RunningTime, ATrainTooWeakForAClimbStallsAndLaterStationsAreNotReached) {
   RouteProfile route = flat_route(10000, 120, {0, 8000, 10000});
   testing::set_gradient(route, 2000, 7000, 40);

@@ -10,7 +10,8 @@ namespace {
 
 TEST(TrainFile, MembersLeftOutKeepTheDefaults) {
   const TrainModel t = parse_train_file(R"({"name": "test", "car_mass_t": 40, "tractive_effort": [[0, 300], [100, 150]],
-                                            "resistance": {"a_kn": 5}, "stops": [3, 7], "dwell_s": 45})");
+                                            "resistance": {"a_kn": 5}, "stops": [3, 7], "dwell_s": 45,
+                                            "dwell_by_station_s": {"7": 120}})");
   const TrainModel d;
   EXPECT_FALSE(t.defaults);
   EXPECT_EQ(t.name, "test");
@@ -21,6 +22,7 @@ TEST(TrainFile, MembersLeftOutKeepTheDefaults) {
   ASSERT_TRUE(t.stops);
   EXPECT_EQ(*t.stops, (std::vector<int>{3, 7}));
   EXPECT_EQ(t.dwell_s, 45);
+  EXPECT_EQ(t.dwell_by_station_s, (std::map<int, double>{{7, 120}}));
   // The table is read linearly between its rows and held past its last.
   EXPECT_NEAR(t.tractive_effort_n(50 / 3.6), 225000, 1e-6);
   EXPECT_NEAR(t.tractive_effort_n(150 / 3.6), 150000, 1e-6);
@@ -49,6 +51,10 @@ TEST(TrainFile, AFileThatCannotBeUsedIsRefusedNamingWhy) {
       {"1e400", "a number too large"},
       {R"({"cars": 1e300})", "'cars' must lie between"},
       {R"({"stops": [18446744073709551615]})", "station numbers"},
+      {R"({"dwell_by_station_s": [45]})", "must map station numbers to seconds"},
+      {R"({"dwell_by_station_s": {"x": 45}})", "must map station numbers to seconds"},
+      {R"({"dwell_by_station_s": {"0": 45}})", "must map station numbers to seconds"},
+      {R"({"dwell_by_station_s": {"3": -1}})", "outside 0 .. 86400 s"},
   };
   for (const Case& c : cases) {
     try {
