@@ -16,7 +16,8 @@ namespace {
 class CsvStream {
  public:
   CsvStream(std::string file, const std::function<void(const Row&)>& each) : file_(std::move(file)), each_(each) {
-    if (csv_init(&parser_, CSV_STRICT | CSV_APPEND_NULL) != 0) throw FeedError(file_ + ": out of memory");
+    if (csv_init(&parser_, CSV_STRICT | CSV_STRICT_FINI | CSV_APPEND_NULL | CSV_REPALL_NL) != 0)
+      throw FeedError(file_ + ": out of memory");
   }
   ~CsvStream() { csv_free(&parser_); }
   CsvStream(const CsvStream&) = delete;
@@ -41,9 +42,17 @@ class CsvStream {
     auto* self = static_cast<CsvStream*>(data);
     self->fields_.emplace_back(static_cast<const char*>(s), size);
   }
-  static void on_row(int, void* data) {
+  // Called at every line end outside quotes, so that blank lines count: a
+  // row without fields is a blank line, or the LF of a CR LF.
+  static void on_row(int end, void* data) {
     auto* self = static_cast<CsvStream*>(data);
+    const bool lf_of_crlf = end == '\n' && self->last_end_ == '\r';
+    self->last_end_ = end;
     if (self->error_) return;
+    if (self->fields_.empty()) {
+      if (!lf_of_crlf && end != -1) self->next_line_ += 1;
+      return;
+    }
     const long line = self->next_line_;
     self->next_line_ += 1;
     for (const std::string& f : self->fields_) {
@@ -69,6 +78,7 @@ class CsvStream {
   csv_parser parser_{};
   std::vector<std::string> fields_;
   long next_line_ = 1;
+  int last_end_ = 0;
   bool first_ = true;
   std::exception_ptr error_;
 };
