@@ -173,8 +173,15 @@ Trip select_trip(FeedRows& feed, const TripChoice& choice) {
     std::erase_if(candidates, [&](const auto& p) { return running.count(p.second.service_id) == 0; });
     if (candidates.empty()) throw FeedError("route \"" + choice.route + "\" has no trip that runs on that date");
   }
-  table(feed, "stop_times.txt", {"trip_id", "stop_id", "stop_sequence", "arrival_time", "departure_time"},
-        {"pickup_type", "drop_off_type", "timepoint"}, [&](const Columns& c, const Row& r) {
+  bool timed = false;
+  table(feed, "stop_times.txt", {"trip_id", "stop_id", "stop_sequence"},
+        {"arrival_time", "departure_time", "pickup_type", "drop_off_type", "timepoint"},
+        [&](const Columns& c, const Row& r) {
+          // A feed may leave out one of the two time columns, not both.
+          if (!timed && !c.has("arrival_time") && !c.has("departure_time")) {
+            throw FeedError("stop_times.txt:1: the header has neither 'arrival_time' nor 'departure_time'");
+          }
+          timed = true;
           const auto it = candidates.find(c.get(r, "trip_id"));
           if (it != candidates.end()) it->second.stops.push_back(stop_time(c, r));
         });

@@ -111,6 +111,11 @@ TEST(GtfsImport, EachTraitOfRealFeedsGivesItsService) {
             header + "\nT1,,14:10:00,ORS,1\nT1,14:14:00,,VAL,2\nT1,,14:20:00,SLB,3\nT1,14:25:00,14:26:30,FON,4\n"
                      "T1,15:05:00,,MON,5\n"),
        Form::Folder, "14:10:0 | 14:10:00 14:14:00 14:20:00 14:25:00 15:05:00 | [2,3,4,5] | {\"2\":0,\"3\":0,\"4\":90}"},
+      {"no departure_time column",
+       with(base_feed(), "stop_times.txt",
+            "stop_sequence,stop_id,arrival_time,trip_id\n1,ORS,14:10:00,T1\n2,VAL,14:14:00,T1\n3,SLB,14:20:00,T1\n"
+            "4,FON,14:25:00,T1\n5,MON,15:05:00,T1\n"),
+       Form::Folder, "14:10:0 | 14:10:00 14:14:00 14:20:00 14:25:00 15:05:00 | [2,3,4,5] | {\"2\":0,\"3\":0,\"4\":0}"},
       {"neither time (timepoint 0): interpolated by the stations' positions",
        with(base_feed(), "stop_times.txt",
             "trip_id,arrival_time,departure_time,stop_id,stop_sequence,timepoint\n"
