@@ -68,7 +68,15 @@ std::string report(const Trip& trip, const ServiceLines& service, const Matching
 ImportResult import_trip(FeedRows& feed, const TripChoice& choice, const std::string& service_text,
                          const std::string& service_name) {
   const ServiceLines service = service_lines(service_text, service_name);
-  const Trip trip = select_trip(feed, choice);
+  const auto runs_along = [&](const Trip& t) {
+    try {
+      (void)match_trip(t, service.stations);
+      return true;
+    } catch (const FeedError&) {
+      return false;
+    }
+  };
+  const Trip trip = select_trip(feed, choice, runs_along);
   const Matching matching = match_trip(trip, service.stations);
   const Timetable t = timetable(trip, matching, service.stations);
   std::vector<StationTime> times;

@@ -5,7 +5,6 @@
 #include <map>
 #include <set>
 #include <unordered_map>
-#include <unordered_set>
 
 #include "gtfs_import/columns.h"
 
@@ -130,30 +129,31 @@ StopTime stop_time(const Columns& c, const Row& r) {
   return s;
 }
 
-void name_stops(FeedRows& feed, Trip& trip) {
+void name_stops(FeedRows& feed, const std::vector<Trip*>& trips) {
   struct Stop {
     std::string name, parent;
   };
-  std::unordered_set<std::string> wanted;
-  for (const StopTime& s : trip.stops) wanted.insert(s.stop_id);
   std::unordered_map<std::string, Stop> stops;
   table(feed, "stops.txt", {"stop_id"}, {"stop_name", "parent_station"}, [&](const Columns& c, const Row& r) {
     stops[c.get(r, "stop_id")] = Stop{c.get(r, "stop_name"), c.get(r, "parent_station")};
   });
-  for (StopTime& s : trip.stops) {
-    const auto it = stops.find(s.stop_id);
-    if (it == stops.end()) {
-      throw FeedError("stop_times.txt:" + std::to_string(s.line) + ": stop \"" + s.stop_id + "\" is not in stops.txt");
+  for (Trip* trip : trips) {
+    for (StopTime& s : trip->stops) {
+      const auto it = stops.find(s.stop_id);
+      if (it == stops.end()) {
+        throw FeedError("stop_times.txt:" + std::to_string(s.line) + ": stop \"" + s.stop_id +
+                        "\" is not in stops.txt");
+      }
+      // A platform is named for its station.
+      const auto parent = stops.find(it->second.parent);
+      s.stop_name = parent != stops.end() && !it->second.parent.empty() ? parent->second.name : it->second.name;
     }
-    // A platform is named for its station.
-    const auto parent = stops.find(it->second.parent);
-    s.stop_name = parent != stops.end() && !it->second.parent.empty() ? parent->second.name : it->second.name;
   }
 }
 
 }  // namespace
 
-Trip select_trip(FeedRows& feed, const TripChoice& choice) {
+Trip select_trip(FeedRows& feed, const TripChoice& choice, const std::function<bool(const Trip&)>& runs_along) {
   // The candidates by id: the one trip, or the route's trips on the date.
   std::set<std::string> route_ids;
   if (choice.trip_id.empty()) route_ids = routes_named(feed, choice.route);
@@ -189,36 +189,44 @@ Trip select_trip(FeedRows& feed, const TripChoice& choice) {
   std::erase_if(candidates, [](const auto& p) { return p.second.stops.empty(); });
   if (candidates.empty()) throw FeedError("stop_times.txt: the trip has no stop times");
 
-  if (candidates.size() > 1 || choice.departs) {
-    const auto leaves = [](const Trip& t) {
-      const StopTime& s = t.stops.front();
-      return s.departure ? *s.departure : s.arrival.value_or(0);
-    };
-    std::vector<const Trip*> fitting;
-    for (const auto& [id, trip] : candidates) {
-      if (!choice.departs || leaves(trip) / 60 % 1440 == *choice.departs) fitting.push_back(&trip);
+  const auto leaves = [](const Trip& t) {
+    const StopTime& s = t.stops.front();
+    return s.departure ? *s.departure : s.arrival.value_or(0);
+  };
+  const auto listing = [&](std::vector<const Trip*> listed) {
+    std::sort(listed.begin(), listed.end(), [&](const Trip* a, const Trip* b) { return leaves(*a) < leaves(*b); });
+    std::string text;
+    for (std::size_t i = 0; i < listed.size() && i < 30; ++i) {
+      text += "\n  --trip " + listed[i]->id + "  leaves " + clock(leaves(*listed[i]) % 86400);
+      if (!listed[i]->headsign.empty()) text += "  to " + listed[i]->headsign;
     }
-    if (fitting.size() != 1) {
-      std::vector<const Trip*> listed = fitting;
-      if (listed.empty()) {
-        for (const auto& [id, trip] : candidates) listed.push_back(&trip);
-      }
-      std::sort(listed.begin(), listed.end(), [&](const Trip* a, const Trip* b) { return leaves(*a) < leaves(*b); });
-      std::string text = fitting.empty() ? "no trip of route \"" + choice.route + "\" leaves at " +
-                                               clock(*choice.departs * 60) + " that day; the trips that run:"
-                                         : std::to_string(fitting.size()) + " trips of route \"" + choice.route +
-                                               "\" fit; choose one with --departs HH:MM or --trip ID:";
-      for (std::size_t i = 0; i < listed.size() && i < 30; ++i) {
-        text += "\n  --trip " + listed[i]->id + "  leaves " + clock(leaves(*listed[i]) % 86400);
-        if (!listed[i]->headsign.empty()) text += "  to " + listed[i]->headsign;
-      }
-      if (listed.size() > 30) text += "\n  and " + std::to_string(listed.size() - 30) + " more";
-      throw FeedError(text);
-    }
-    const Trip chosen = *fitting.front();
-    candidates = {{chosen.id, chosen}};
+    if (listed.size() > 30) text += "\n  and " + std::to_string(listed.size() - 30) + " more";
+    return text;
+  };
+  std::vector<Trip*> fitting;
+  for (auto& [id, trip] : candidates) {
+    if (!choice.departs || leaves(trip) / 60 % 1440 == *choice.departs) fitting.push_back(&trip);
   }
-  Trip trip = std::move(candidates.begin()->second);
+  if (fitting.empty()) {
+    std::vector<const Trip*> all;
+    for (const auto& [id, trip] : candidates) all.push_back(&trip);
+    throw FeedError("no trip of route \"" + choice.route + "\" leaves at " + clock(*choice.departs * 60) +
+                    " that day; the trips that run:" + listing(all));
+  }
+  name_stops(feed, fitting);
+  // Of several, the trips that run along the line in its direction.
+  std::vector<Trip*> along;
+  for (Trip* t : fitting) {
+    if (runs_along && runs_along(*t)) along.push_back(t);
+  }
+  if (fitting.size() > 1 && !along.empty()) fitting = along;
+  if (fitting.size() > 1) {
+    throw FeedError(std::to_string(fitting.size()) + " trips of route \"" + choice.route + "\" fit" +
+                    (along.empty() ? "" : " and run along this line") +
+                    "; choose one with --departs HH:MM or --trip ID:" +
+                    listing(std::vector<const Trip*>(fitting.begin(), fitting.end())));
+  }
+  Trip trip = std::move(*fitting.front());
   if (feed.has("frequencies.txt")) {
     table(feed, "frequencies.txt", {"trip_id"}, {}, [&](const Columns& c, const Row& r) {
       if (c.get(r, "trip_id") == trip.id) {
@@ -228,7 +236,6 @@ Trip select_trip(FeedRows& feed, const TripChoice& choice) {
       }
     });
   }
-  name_stops(feed, trip);
   return trip;
 }
 

@@ -2,6 +2,7 @@
 // its stop times in order and the names of the stops it calls at.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -35,10 +36,10 @@ struct TripChoice {
   std::optional<int> departs;  // --departs, minutes after midnight
 };
 
-// The chosen trip; a FeedError when the feed lacks a file or a column the
-// choice needs, holds a malformed value in a row it reads, when no trip or
-// more than one fits (the candidates listed) and when the trip is run by
-// frequencies.
-Trip select_trip(FeedRows& feed, const TripChoice& choice);
+// The chosen trip; of several that fit, the one `runs_along` takes. A
+// FeedError when the feed lacks a file or a column the choice needs, holds a
+// malformed value in a row it reads, when no trip or more than one fits (the
+// candidates listed) and when the trip is run by frequencies.
+Trip select_trip(FeedRows& feed, const TripChoice& choice, const std::function<bool(const Trip&)>& runs_along = {});
 
 }  // namespace sb::gtfs

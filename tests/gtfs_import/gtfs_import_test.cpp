@@ -212,7 +212,7 @@ TEST(GtfsImport, RefusesTripsThatDoNotFitTheLine) {
 TEST(GtfsImport, ChoosesTheRoutesTripByDateAndDeparture) {
   FeedFiles feed = base_feed();
   feed["routes.txt"] = "route_id,route_short_name,route_long_name\nR1,RE 7,Orsea - Montelba\nR2,RE 8,\n";
-  feed["trips.txt"] = "route_id,service_id,trip_id\nR1,WK,T1\nR1,WK,T2\nR1,SUN,T3\nR2,WK,T4\n";
+  feed["trips.txt"] = "route_id,service_id,trip_id\nR1,WK,T1\nR1,WK,T2\nR1,SUN,T3\nR2,WK,T4\nR1,WK,T5\n";
   feed["calendar.txt"] =
       "service_id,monday,tuesday,wednesday,thursday,friday,saturday,sunday,start_date,end_date\n"
       "WK,1,1,1,1,1,0,0,20260101,20261231\nSUN,0,0,0,0,0,0,1,20260101,20261231\n";
@@ -229,6 +229,8 @@ TEST(GtfsImport, ChoosesTheRoutesTripByDateAndDeparture) {
   for (const char* other : {"T2,", "T3,", "T4,"}) {
     times += replaced(replaced(replaced(rows, "15:", "17:"), "14:", "16:"), "T1,", other);
   }
+  // T5 the other way, at 18:00.
+  times += "T5,18:00:00,18:00:00,MON,1\nT5,18:40:00,18:41:00,FON,2\nT5,18:55:00,18:55:00,ORS,3\n";
   feed["stop_times.txt"] = times;
   const auto on = [](const char* route, const char* date, std::optional<int> departs = std::nullopt) {
     gtfs::TripChoice c;
@@ -237,10 +239,14 @@ TEST(GtfsImport, ChoosesTheRoutesTripByDateAndDeparture) {
     c.departs = departs;
     return c;
   };
-  // Thursday: T1 (14:10) and T2 (16:10) run.
+  // Thursday: T1 (14:10) and T2 (16:10) run along the line, T5 (18:00) the
+  // other way.
   EXPECT_NE(message_of(feed, on("RE 7", "2026-12-10"))
-                .find("2 trips of route \"RE 7\" fit; choose one with --departs HH:MM or --trip ID:\n"
-                      "  --trip T1  leaves 14:10\n  --trip T2  leaves 16:10"),
+                .find("2 trips of route \"RE 7\" fit and run along this line; choose one with --departs HH:MM or "
+                      "--trip ID:\n  --trip T1  leaves 14:10\n  --trip T2  leaves 16:10"),
+            std::string::npos);
+  EXPECT_EQ(message_of(feed, on("RE 7", "2026-12-10")).find("T5"), std::string::npos);
+  EXPECT_NE(message_of(feed, on("RE 7", "2026-12-10", 18 * 60)).find("runs along this line the other way"),
             std::string::npos);
   EXPECT_EQ(import(feed, on("orsea - montelba", "2026-12-10", 16 * 60 + 10)).report.substr(0, 8), "trip T2 ");
   EXPECT_NE(message_of(feed, on("RE 7", "2026-12-10", 9 * 60)).find("no trip of route \"RE 7\" leaves at 9:00"),
@@ -250,6 +256,13 @@ TEST(GtfsImport, ChoosesTheRoutesTripByDateAndDeparture) {
   EXPECT_EQ(import(feed, on("R1", "2026-12-08")).report.substr(0, 8), "trip T3 ");
   EXPECT_NE(message_of(feed, on("RE 7", "2026-12-12")).find("has no trip that runs on that date"), std::string::npos);
   EXPECT_NE(message_of(feed, on("RE 9", "2026-12-12")).find("no route is named \"RE 9\""), std::string::npos);
+  // Saturday 12 December, one trip added each way: the one along the line is taken.
+  feed["calendar_dates.txt"] += "SAT,20261212,1\n";
+  feed["trips.txt"] += "R1,SAT,T7\nR1,SAT,T8\n";
+  feed["stop_times.txt"] +=
+      "T8,07:00:00,07:00:00,MON,1\nT8,07:55:00,07:55:00,ORS,2\nT7,08:00:00,08:00:00,ORS,1\nT7,08:55:00,08:55:00,MON,"
+      "2\n";
+  EXPECT_EQ(import(feed, on("RE 7", "2026-12-12")).report.substr(0, 8), "trip T7 ");
 }
 
 // An archive entry that unpacks beyond the bound is refused before it fills
