@@ -151,13 +151,13 @@ void name_stops(FeedRows& feed, const std::vector<Trip*>& trips) {
   }
 }
 
-}  // namespace
+using Candidates = std::map<std::string, Trip>;
 
-Trip select_trip(FeedRows& feed, const TripChoice& choice, const std::function<bool(const Trip&)>& runs_along) {
-  // The candidates by id: the one trip, or the route's trips on the date.
+// The trips by id: the one named, or the route's trips that run on the date.
+Candidates candidate_trips(FeedRows& feed, const TripChoice& choice) {
   std::set<std::string> route_ids;
   if (choice.trip_id.empty()) route_ids = routes_named(feed, choice.route);
-  std::map<std::string, Trip> candidates;
+  Candidates candidates;
   table(feed, "trips.txt", {"route_id", "service_id", "trip_id"}, {"trip_headsign"},
         [&](const Columns& c, const Row& r) {
           const std::string& id = c.get(r, "trip_id");
@@ -173,6 +173,12 @@ Trip select_trip(FeedRows& feed, const TripChoice& choice, const std::function<b
     std::erase_if(candidates, [&](const auto& p) { return running.count(p.second.service_id) == 0; });
     if (candidates.empty()) throw FeedError("route \"" + choice.route + "\" has no trip that runs on that date");
   }
+  return candidates;
+}
+
+// The candidates' stop times, in one pass over stop_times.txt that keeps no
+// other trip's rows.
+void read_stop_times(FeedRows& feed, Candidates& candidates) {
   bool timed = false;
   table(feed, "stop_times.txt", {"trip_id", "stop_id", "stop_sequence"},
         {"arrival_time", "departure_time", "pickup_type", "drop_off_type", "timepoint"},
@@ -187,22 +193,29 @@ Trip select_trip(FeedRows& feed, const TripChoice& choice, const std::function<b
         });
   for (auto& [id, trip] : candidates) put_in_order(trip);
   std::erase_if(candidates, [](const auto& p) { return p.second.stops.empty(); });
-  if (candidates.empty()) throw FeedError("stop_times.txt: the trip has no stop times");
+  if (candidates.empty()) throw FeedError("stop_times.txt: no stop time of the trip");
+}
 
-  const auto leaves = [](const Trip& t) {
-    const StopTime& s = t.stops.front();
-    return s.departure ? *s.departure : s.arrival.value_or(0);
-  };
-  const auto listing = [&](std::vector<const Trip*> listed) {
-    std::sort(listed.begin(), listed.end(), [&](const Trip* a, const Trip* b) { return leaves(*a) < leaves(*b); });
-    std::string text;
-    for (std::size_t i = 0; i < listed.size() && i < 30; ++i) {
-      text += "\n  --trip " + listed[i]->id + "  leaves " + clock(leaves(*listed[i]) % 86400);
-      if (!listed[i]->headsign.empty()) text += "  to " + listed[i]->headsign;
-    }
-    if (listed.size() > 30) text += "\n  and " + std::to_string(listed.size() - 30) + " more";
-    return text;
-  };
+int leaves(const Trip& t) {
+  const StopTime& s = t.stops.front();
+  return s.departure ? *s.departure : s.arrival.value_or(0);
+}
+
+// The trips as the options that would name them, by departure.
+std::string listing(std::vector<const Trip*> listed) {
+  std::sort(listed.begin(), listed.end(), [&](const Trip* a, const Trip* b) { return leaves(*a) < leaves(*b); });
+  std::string text;
+  for (std::size_t i = 0; i < listed.size() && i < 30; ++i) {
+    text += "\n  --trip " + listed[i]->id + "  leaves " + clock(leaves(*listed[i]) % 86400);
+    if (!listed[i]->headsign.empty()) text += "  to " + listed[i]->headsign;
+  }
+  if (listed.size() > 30) text += "\n  and " + std::to_string(listed.size() - 30) + " more";
+  return text;
+}
+
+// The one trip that leaves at --departs and, of several, runs along the line.
+Trip chosen(FeedRows& feed, const TripChoice& choice, Candidates& candidates,
+            const std::function<bool(const Trip&)>& runs_along) {
   std::vector<Trip*> fitting;
   for (auto& [id, trip] : candidates) {
     if (!choice.departs || leaves(trip) / 60 % 1440 == *choice.departs) fitting.push_back(&trip);
@@ -214,7 +227,6 @@ Trip select_trip(FeedRows& feed, const TripChoice& choice, const std::function<b
                     " that day; the trips that run:" + listing(all));
   }
   name_stops(feed, fitting);
-  // Of several, the trips that run along the line in its direction.
   std::vector<Trip*> along;
   for (Trip* t : fitting) {
     if (runs_along && runs_along(*t)) along.push_back(t);
@@ -226,16 +238,27 @@ Trip select_trip(FeedRows& feed, const TripChoice& choice, const std::function<b
                     "; choose one with --departs HH:MM or --trip ID:" +
                     listing(std::vector<const Trip*>(fitting.begin(), fitting.end())));
   }
-  Trip trip = std::move(*fitting.front());
-  if (feed.has("frequencies.txt")) {
-    table(feed, "frequencies.txt", {"trip_id"}, {}, [&](const Columns& c, const Row& r) {
-      if (c.get(r, "trip_id") == trip.id) {
-        throw FeedError(at("frequencies.txt", r) + ": trip \"" + trip.id +
-                        "\" runs at intervals (frequencies.txt), which this import does not support; choose a trip "
-                        "with times of its own");
-      }
-    });
-  }
+  return std::move(*fitting.front());
+}
+
+void refuse_frequencies(FeedRows& feed, const Trip& trip) {
+  if (!feed.has("frequencies.txt")) return;
+  table(feed, "frequencies.txt", {"trip_id"}, {}, [&](const Columns& c, const Row& r) {
+    if (c.get(r, "trip_id") == trip.id) {
+      throw FeedError(at("frequencies.txt", r) + ": trip \"" + trip.id +
+                      "\" runs at intervals (frequencies.txt), which this import does not support; choose a trip "
+                      "with times of its own");
+    }
+  });
+}
+
+}  // namespace
+
+Trip select_trip(FeedRows& feed, const TripChoice& choice, const std::function<bool(const Trip&)>& runs_along) {
+  Candidates candidates = candidate_trips(feed, choice);
+  read_stop_times(feed, candidates);
+  Trip trip = chosen(feed, choice, candidates, runs_along);
+  refuse_frequencies(feed, trip);
   return trip;
 }
 
