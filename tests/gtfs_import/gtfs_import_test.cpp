@@ -46,12 +46,16 @@ std::string summary(const gtfs::ImportResult& r) {
   return clock + " | " + times + " | " + train["stops"].dump() + " | " + train["dwell_by_station_s"].dump();
 }
 
-enum class Form { Folder, Zip };
+enum class Form { Folder, Zip, ZipWithFolder };
 
 gtfs::ImportResult import(const FeedFiles& files, const gtfs::TripChoice& choice, Form form = Form::Folder) {
   testing::TempDir dir;
-  const std::filesystem::path at = dir.path() / (form == Form::Zip ? "feed.zip" : "feed");
-  if (form == Form::Zip) {
+  const std::filesystem::path at = dir.path() / (form == Form::Folder ? "feed" : "feed.zip");
+  if (form == Form::ZipWithFolder) {
+    FeedFiles inside;
+    for (const auto& [name, bytes] : files) inside["timetable/" + name] = bytes;
+    testing::write_zip_feed(at, inside);
+  } else if (form == Form::Zip) {
     testing::write_zip_feed(at, files);
   } else {
     testing::write_folder_feed(at, files);
@@ -86,6 +90,7 @@ TEST(GtfsImport, EachTraitOfRealFeedsGivesItsService) {
   const TraitCase cases[] = {
       {"a folder", base_feed(), Form::Folder, kBaseSummary},
       {"a zip", base_feed(), Form::Zip, kBaseSummary},
+      {"a zip of the feed's folder", base_feed(), Form::ZipWithFolder, kBaseSummary},
       {"a byte-order mark and CR LF line ends",
        with(base_feed(), "trips.txt", "\xEF\xBB\xBFroute_id,service_id,trip_id\r\nR1,WK,T1\r\n"), Form::Zip,
        kBaseSummary},
