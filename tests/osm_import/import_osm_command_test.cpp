@@ -39,8 +39,9 @@ TEST(ImportOsmCommand, WritesDescriptionsThatCompileAndView) {
 TEST(ImportOsmCommand, KeepsEditedDescriptionsUnlessForced) {
   testing::TempDir dir;
   const std::string out = (dir.path() / "line").string();
-  const std::vector<std::string> import = {SB_PROGRAM, "import-osm", osm_data("line.osm.pbf"), "--relation", "7000",
-                                           "-o", out, "--route", "TESTLINE", "--train", "R7"};
+  const std::vector<std::string> import = {
+      SB_PROGRAM, "import-osm", osm_data("line.osm.pbf"), "--relation", "7000", "-o", out, "--route", "TESTLINE",
+      "--train",  "R7"};
   ASSERT_EQ(run_child(import).exit_status, 0);
   EXPECT_EQ(run_child(import).exit_status, 0) << "the same import again replaces nothing";
   const fs::path service = fs::path(out) / "TESTLINE_R7-.txt";
