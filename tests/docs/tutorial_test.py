@@ -76,12 +76,13 @@ def run(script, background, env, cwd, lines_before_stop=1):
     # The guide's port may be taken here: any free one will do.
     process = subprocess.Popen(["bash", "-c", "exec " + script.strip().replace("--serve 8080", "--serve 0")],
                                env=env, cwd=cwd, stdout=log, stderr=subprocess.STDOUT)
-    # Stopped once it has printed the lines it should before Ctrl-C, or has printed something and then
-    # nothing for two seconds.
-    deadline, seen, still_since = time.time() + 30, 0, time.time()
+    # Stopped once it has printed the lines it should before Ctrl-C. Only when those are not known (the
+    # guide is being rewritten) does a pause of two seconds after some output stop it: a slow machine
+    # must not cut a checked run short.
+    deadline, seen, still_since = time.time() + 60, 0, time.time()
     while time.time() < deadline:
         count = open(log.name, "rb").read().count(b"\n")
-        if count >= lines_before_stop or (count and time.time() - still_since > 2):
+        if count >= lines_before_stop or (lines_before_stop >= 99 and count and time.time() - still_since > 2):
             break
         if count != seen:
             seen, still_since = count, time.time()
