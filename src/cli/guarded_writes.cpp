@@ -1,6 +1,12 @@
 #include "cli/guarded_writes.h"
 
+#include <filesystem>
+
+#include "cli/shown_path.h"
 #include "decode/compiled_reader.h"
+#include "platform/directory_files.h"
+#include "platform/directory_lock.h"
+#include "platform/output_directory.h"
 
 namespace sb {
 
@@ -45,6 +51,28 @@ void write_outputs(FileDoor& files, const std::vector<OutputFile>& outputs, cons
     files.replace(outputs[i].name, [&bytes](OutputSink& sink) { sink.write_at(0, bytes.data(), bytes.size()); });
   }
   set.commit();
+}
+
+bool write_import(const std::string& directory, const std::vector<OutputFile>& outputs, bool force,
+                  const std::string& command, std::ostream& err) {
+  const char separator = static_cast<char>(std::filesystem::path::preferred_separator);
+  ensure_output_directory(directory);
+  DirectoryFiles target(directory, separator);
+  DirectoryLock lock(directory, separator);
+  const std::vector<OutputState> states = compare_outputs(target, outputs);
+  if (!force && !report_changed_files(target, outputs, states, command, true, err)) return false;
+  write_outputs(target, outputs, states);
+  return true;
+}
+
+std::string shown_files(const std::string& directory, const std::vector<OutputFile>& outputs) {
+  const char separator = static_cast<char>(std::filesystem::path::preferred_separator);
+  std::string said;
+  for (std::size_t i = 0; i < outputs.size(); ++i) {
+    if (i > 0) said += i + 1 == outputs.size() ? " and " : ", ";
+    said += shown_file(directory, separator, outputs[i].name);
+  }
+  return said;
 }
 
 void print_outcomes(const FileDoor& files, const std::vector<OutputFile>& outputs,

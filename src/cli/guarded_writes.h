@@ -32,6 +32,16 @@ bool report_changed_files(const FileDoor& files, const std::vector<OutputFile>& 
 // Writes the files that are new or differ, as one set.
 void write_outputs(FileDoor& files, const std::vector<OutputFile>& outputs, const std::vector<OutputState>& states);
 
+// An import's files into `directory` (made when missing, locked while
+// written) as one set, unless one of them was edited since and `force` is
+// not given: then the edited ones are named and false is returned. A
+// FileError when the folder cannot be used.
+bool write_import(const std::string& directory, const std::vector<OutputFile>& outputs, bool force,
+                  const std::string& command, std::ostream& err);
+
+// "DIR/A, DIR/B and DIR/C": the files' paths as the messages show them.
+std::string shown_files(const std::string& directory, const std::vector<OutputFile>& outputs);
+
 // Says for each file what was done: "wrote", "replaced" or "unchanged".
 void print_outcomes(const FileDoor& files, const std::vector<OutputFile>& outputs,
                     const std::vector<OutputState>& states, std::ostream& out);

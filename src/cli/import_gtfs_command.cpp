@@ -9,9 +9,6 @@
 #include "cli/whole_file.h"
 #include "model/file_names.h"
 #include "model/scenario_naming.h"
-#include "platform/directory_files.h"
-#include "platform/directory_lock.h"
-#include "platform/output_directory.h"
 #ifdef SB_GTFS_IMPORT
 #include "gtfs_import/columns.h"
 #include "gtfs_import/feed_files.h"
@@ -97,20 +94,14 @@ int run_import_gtfs(const ImportGtfsOptions& options, std::ostream& out, std::os
   try {
     const auto feed = gtfs::open_feed(options.feed);
     const gtfs::ImportResult r = gtfs::import_trip(*feed, choice, *service, options.service_path);
-    const char separator = static_cast<char>(std::filesystem::path::preferred_separator);
-    ensure_output_directory(options.output_directory);
-    DirectoryFiles target(options.output_directory, separator);
-    DirectoryLock lock(options.output_directory, separator);
-    const auto shown = [&](const std::string& name) { return shown_file(options.output_directory, separator, name); };
     const std::string service_name = service_description_name(route, train);
     const std::string train_name = route + "_" + train + "_train.json";
-    const std::string report_name = route + "_" + train + "_gtfs.txt";
     const std::vector<OutputFile> outputs = {
-        {service_name, r.service}, {train_name, r.train_file}, {report_name, r.report}};
-    const std::vector<OutputState> states = compare_outputs(target, outputs);
-    if (!options.force && !report_changed_files(target, outputs, states, kCommand, true, err)) return kExitFailure;
-    write_outputs(target, outputs, states);
-    out << r.report << "\nwrote " << shown(service_name) << ", " << shown(train_name) << " and " << shown(report_name)
+        {service_name, r.service}, {train_name, r.train_file}, {route + "_" + train + "_gtfs.txt", r.report}};
+    if (!write_import(options.output_directory, outputs, options.force, kCommand, err)) return kExitFailure;
+    const char separator = static_cast<char>(std::filesystem::path::preferred_separator);
+    const auto shown = [&](const std::string& name) { return shown_file(options.output_directory, separator, name); };
+    out << r.report << "\nwrote " << shown_files(options.output_directory, outputs)
         << "\ndrive it with: scenario-builder drive LINE " << shown(service_name) << " --train " << shown(train_name)
         << "\n";
     return kExitOk;

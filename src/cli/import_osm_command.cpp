@@ -7,9 +7,6 @@
 #include "cli/guarded_writes.h"
 #include "cli/shown_path.h"
 #include "model/file_names.h"
-#include "platform/directory_files.h"
-#include "platform/directory_lock.h"
-#include "platform/output_directory.h"
 #ifdef SB_OSM_IMPORT
 #include "osm_import/osm_import.h"
 #endif
@@ -58,23 +55,17 @@ int run_import_osm(const ImportOsmOptions& options, std::ostream& out, std::ostr
   }
   try {
     const osm::ImportResult r = osm::import_osm(o);
-    const char separator = static_cast<char>(std::filesystem::path::preferred_separator);
-    ensure_output_directory(options.output_directory);
-    DirectoryFiles target(options.output_directory, separator);
-    DirectoryLock lock(options.output_directory, separator);
-    const auto shown = [&](const std::string& name) { return shown_file(options.output_directory, separator, name); };
     const std::string line_name = line_description_name(route);
     const std::string service_name = service_description_name(route, options.train_code);
-    const std::string report_name = route + "_import.txt";
     // A description imported before and edited since is not replaced
     // without --force, as export and decompile do.
     const std::vector<OutputFile> outputs = {
-        {line_name, r.texts.line}, {service_name, r.texts.service}, {report_name, r.report}};
-    const std::vector<OutputState> states = compare_outputs(target, outputs);
-    if (!options.force && !report_changed_files(target, outputs, states, kCommand, true, err)) return kExitFailure;
-    write_outputs(target, outputs, states);
+        {line_name, r.texts.line}, {service_name, r.texts.service}, {route + "_import.txt", r.report}};
+    if (!write_import(options.output_directory, outputs, options.force, kCommand, err)) return kExitFailure;
     // The names follow the naming rule, so compile needs no --route/--train.
-    out << r.report << "\nwrote " << shown(line_name) << ", " << shown(service_name) << " and " << shown(report_name)
+    const char separator = static_cast<char>(std::filesystem::path::preferred_separator);
+    const auto shown = [&](const std::string& name) { return shown_file(options.output_directory, separator, name); };
+    out << r.report << "\nwrote " << shown_files(options.output_directory, outputs)
         << "\ncompile them with: scenario-builder compile " << shown(line_name) << " " << shown(service_name)
         << " -o DIR\n";
     if (r.fidelity.error_code != 0) {
